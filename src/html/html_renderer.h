@@ -2,11 +2,18 @@
 //
 // An event source is any object with `bool next(RenderEvent&)`, which stores
 // the next event and returns true, or returns false once exhausted. The
-// renderer pulls events one at a time; an image's description is pulled by
-// the image step itself from the same source.
+// renderer pulls events one at a time; an image's description is drawn from
+// the same source and written as the image's alt text.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "html/render_event.h"
 
@@ -17,9 +24,81 @@ concept EventSource = requires(Source& source, RenderEvent& event) {
   { source.next(event) } -> std::same_as<bool>;
 };
 
+// The state of one conversion's HTML output. Events are handed over one at a
+// time in stream order and written at once; `finish` ends the stream. The
+// renderer appends to `out`, never reads it back, and rejects no event.
+class HtmlRenderer {
+ public:
+  explicit HtmlRenderer(std::string& out) : out_(out) {}
+  HtmlRenderer(const HtmlRenderer&) = delete;
+  HtmlRenderer& operator=(const HtmlRenderer&) = delete;
+
+  void write(const RenderEvent& event) {
+    if (image_depth_ == 0) {
+      write_event(event);
+    } else {
+      write_alt_text(event);
+    }
+  }
+
+  // Completes an image whose description the stream left unfinished.
+  void finish() {
+    if (image_depth_ != 0) close_image();
+  }
+
+ private:
+  enum class TableSection : std::uint8_t { Head, Body };
+
+  struct LabelHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view label) const noexcept {
+      return std::hash<std::string_view>{}(label);
+    }
+  };
+
+  void write_event(const RenderEvent& event);
+  void write_open(const RenderEvent& event);
+  void write_close(const RenderEvent& event);
+  void write_alt_text(const RenderEvent& event);
+  void close_image();
+
+  void write_heading_decoration(const HeadingDecoration& decoration);
+  void write_table_cell_open();
+  void write_number(std::uint64_t number);
+  std::uint64_t footnote_number(std::string_view label);
+
+  // Writes a markup literal; the line-feed state follows its last byte.
+  void literal(std::string_view text) {
+    out_.append(text);
+    ends_with_newline_ = text.back() == '\n';
+  }
+  // `text` begins with a line feed, which is dropped when the output is
+  // already at the start of a line.
+  void guarded(std::string_view text) {
+    literal(ends_with_newline_ ? text.substr(1) : text);
+  }
+
+  std::string& out_;
+  bool ends_with_newline_ = true;
+  TableSection table_section_ = TableSection::Head;
+  std::size_t cell_index_ = 0;
+  std::vector<ColumnAlignment> column_alignments_;
+  std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>>
+      footnote_numbers_;
+  // While an image's description is being written: 1 + the depth of the
+  // elements opened inside it, and the title written once it ends.
+  std::size_t image_depth_ = 0;
+  std::string_view image_title_;
+};
+
 // Appends the HTML of every event of `source` to `out`. Never reads what
 // `out` held before and has no failure path.
 template <EventSource Source>
-void render_html(Source& source, std::string& out);
+void render_html(Source& source, std::string& out) {
+  HtmlRenderer renderer(out);
+  RenderEvent event;
+  while (source.next(event)) renderer.write(event);
+  renderer.finish();
+}
 
 }  // namespace tessaline

@@ -1,0 +1,341 @@
+#include "html/html_renderer.h"
+
+#include <charconv>
+
+#include "html/escaping.h"
+
+namespace tessaline {
+namespace {
+
+bool ends_with_line_feed(std::string_view text) {
+  return !text.empty() && text.back() == '\n';
+}
+
+// "h1" to "h6"; a level outside that range is held to it so the tag stays
+// well formed.
+std::string_view heading_tag(std::uint8_t level) {
+  static constexpr std::string_view kTags[] = {"h1", "h2", "h3",
+                                               "h4", "h5", "h6"};
+  if (level < 1) level = 1;
+  if (level > 6) level = 6;
+  return kTags[level - 1];
+}
+
+std::string_view alignment_suffix(ColumnAlignment alignment) {
+  switch (alignment) {
+    case ColumnAlignment::Left:
+      return " style=\"text-align: left\">";
+    case ColumnAlignment::Center:
+      return " style=\"text-align: center\">";
+    case ColumnAlignment::Right:
+      return " style=\"text-align: right\">";
+    case ColumnAlignment::Unaligned:
+      break;
+  }
+  return ">";
+}
+
+// The language of a fenced code block: its info string up to the first
+// space. Other white space does not end it.
+std::string_view code_language(std::string_view info_string) {
+  return info_string.substr(0, info_string.find(' '));
+}
+
+}  // namespace
+
+void HtmlRenderer::write_event(const RenderEvent& event) {
+  switch (event.kind) {
+    case EventKind::Open:
+      write_open(event);
+      return;
+    case EventKind::Close:
+      write_close(event);
+      return;
+    case EventKind::Text:
+      escape_text(out_, event.text);
+      ends_with_newline_ = ends_with_line_feed(event.text);
+      return;
+    case EventKind::CodeSpan:
+      out_.append("<code>");
+      escape_text(out_, event.text);
+      literal("</code>");
+      return;
+    case EventKind::RawHtml:
+    case EventKind::InlineRawHtml:
+      if (!event.text.empty()) {
+        out_.append(event.text);
+        ends_with_newline_ = event.text.back() == '\n';
+      }
+      return;
+    case EventKind::FootnoteRef:
+      out_.append("<sup class=\"footnote-reference\"><a href=\"#");
+      escape_attribute(out_, event.label);
+      out_.append("\">");
+      write_number(footnote_number(event.label));
+      literal("</a></sup>");
+      return;
+    case EventKind::SoftBreak:
+      literal("\n");
+      return;
+    case EventKind::HardBreak:
+      literal("<br />\n");
+      return;
+    case EventKind::ThematicBreak:
+      guarded("\n<hr />\n");
+      return;
+    case EventKind::TaskMarker:
+      literal(event.checked
+                  ? "<input disabled=\"\" type=\"checkbox\" checked=\"\"/>\n"
+                  : "<input disabled=\"\" type=\"checkbox\"/>\n");
+      return;
+  }
+}
+
+void HtmlRenderer::write_open(const RenderEvent& event) {
+  switch (event.element) {
+    case ElementKind::Paragraph:
+      guarded("\n<p>");
+      return;
+    case ElementKind::Heading:
+      guarded("\n<");
+      out_.append(heading_tag(event.level));
+      if (event.heading != nullptr) write_heading_decoration(*event.heading);
+      literal(">");
+      return;
+    case ElementKind::BlockQuote:
+      guarded("\n<blockquote>\n");
+      return;
+    case ElementKind::CodeBlock: {
+      if (!ends_with_newline_) out_.push_back('\n');
+      const std::string_view language =
+          event.fenced ? code_language(event.info_string) : std::string_view();
+      if (language.empty()) {
+        literal("<pre><code>");
+      } else {
+        out_.append("<pre><code class=\"language-");
+        escape_attribute(out_, language);
+        literal("\">");
+      }
+      return;
+    }
+    case ElementKind::HtmlBlock:
+      return;
+    case ElementKind::List:
+      if (!event.has_start) {
+        guarded("\n<ul>\n");
+      } else if (event.start == 1) {
+        guarded("\n<ol>\n");
+      } else {
+        guarded("\n<ol start=\"");
+        write_number(event.start);
+        literal("\">\n");
+      }
+      return;
+    case ElementKind::ListItem:
+      guarded("\n<li>");
+      return;
+    case ElementKind::FootnoteDefinition:
+      guarded("\n<div class=\"footnote-definition\" id=\"");
+      escape_attribute(out_, event.label);
+      out_.append("\"><sup class=\"footnote-definition-label\">");
+      write_number(footnote_number(event.label));
+      literal("</sup>");
+      return;
+    case ElementKind::Table:
+      column_alignments_.assign(event.alignments.begin(),
+                                event.alignments.end());
+      literal("<table>");
+      return;
+    case ElementKind::TableHead:
+      table_section_ = TableSection::Head;
+      cell_index_ = 0;
+      literal("<thead><tr>");
+      return;
+    case ElementKind::TableRow:
+      cell_index_ = 0;
+      literal("<tr>");
+      return;
+    case ElementKind::TableCell:
+      write_table_cell_open();
+      return;
+    case ElementKind::Emphasis:
+      literal("<em>");
+      return;
+    case ElementKind::StrongEmphasis:
+      literal("<strong>");
+      return;
+    case ElementKind::Strikethrough:
+      literal("<del>");
+      return;
+    case ElementKind::Link:
+      out_.append(event.link_kind == LinkKind::EmailAutolink
+                      ? "<a href=\"mailto:"
+                      : "<a href=\"");
+      escape_url(out_, event.destination);
+      if (!event.title.empty()) {
+        out_.append("\" title=\"");
+        escape_attribute(out_, event.title);
+      }
+      literal("\">");
+      return;
+    case ElementKind::Image:
+      out_.append("<img src=\"");
+      escape_url(out_, event.destination);
+      out_.append("\" alt=\"");
+      image_title_ = event.title;
+      image_depth_ = 1;
+      return;
+  }
+}
+
+void HtmlRenderer::write_close(const RenderEvent& event) {
+  switch (event.element) {
+    case ElementKind::Paragraph:
+      literal("</p>\n");
+      return;
+    case ElementKind::Heading:
+      out_.append("</");
+      out_.append(heading_tag(event.level));
+      literal(">\n");
+      return;
+    case ElementKind::BlockQuote:
+      literal("</blockquote>\n");
+      return;
+    case ElementKind::CodeBlock:
+      literal("</code></pre>\n");
+      return;
+    case ElementKind::HtmlBlock:
+      return;
+    case ElementKind::List:
+      literal(event.ordered ? "</ol>\n" : "</ul>\n");
+      return;
+    case ElementKind::ListItem:
+      literal("</li>\n");
+      return;
+    case ElementKind::FootnoteDefinition:
+      literal("</div>\n");
+      return;
+    case ElementKind::Table:
+      literal("</tbody></table>\n");
+      return;
+    case ElementKind::TableHead:
+      literal("</tr></thead><tbody>\n");
+      table_section_ = TableSection::Body;
+      return;
+    case ElementKind::TableRow:
+      literal("</tr>\n");
+      return;
+    case ElementKind::TableCell:
+      literal(table_section_ == TableSection::Head ? "</th>" : "</td>");
+      ++cell_index_;
+      return;
+    case ElementKind::Emphasis:
+      literal("</em>");
+      return;
+    case ElementKind::StrongEmphasis:
+      literal("</strong>");
+      return;
+    case ElementKind::Strikethrough:
+      literal("</del>");
+      return;
+    case ElementKind::Link:
+      literal("</a>");
+      return;
+    case ElementKind::Image:
+      // Only reached for a stray Close: an image's own Close ends its alt
+      // text and is taken by write_alt_text.
+      return;
+  }
+}
+
+// Inside an image description only the texts count, written as attribute
+// text; the elements around them are counted so that the image's own Close
+// can be told from theirs.
+void HtmlRenderer::write_alt_text(const RenderEvent& event) {
+  switch (event.kind) {
+    case EventKind::Open:
+      ++image_depth_;
+      return;
+    case EventKind::Close:
+      if (--image_depth_ == 0) close_image();
+      return;
+    case EventKind::Text:
+    case EventKind::CodeSpan:
+    case EventKind::InlineRawHtml:
+      escape_attribute(out_, event.text);
+      ends_with_newline_ = ends_with_line_feed(event.text);
+      return;
+    case EventKind::SoftBreak:
+    case EventKind::HardBreak:
+      out_.push_back(' ');
+      ends_with_newline_ = false;
+      return;
+    case EventKind::RawHtml:
+    case EventKind::FootnoteRef:
+    case EventKind::ThematicBreak:
+    case EventKind::TaskMarker:
+      return;
+  }
+}
+
+void HtmlRenderer::close_image() {
+  image_depth_ = 0;
+  if (!image_title_.empty()) {
+    out_.append("\" title=\"");
+    escape_attribute(out_, image_title_);
+  }
+  literal("\" />");
+  image_title_ = {};
+}
+
+void HtmlRenderer::write_heading_decoration(
+    const HeadingDecoration& decoration) {
+  if (decoration.id) {
+    out_.append(" id=\"");
+    escape_attribute(out_, *decoration.id);
+    out_.push_back('"');
+  }
+  if (!decoration.classes.empty()) {
+    out_.append(" class=\"");
+    bool first = true;
+    for (std::string_view name : decoration.classes) {
+      if (!first) out_.push_back(' ');
+      first = false;
+      escape_attribute(out_, name);
+    }
+    out_.push_back('"');
+  }
+  for (const HeadingAttribute& attribute : decoration.attributes) {
+    out_.push_back(' ');
+    escape_attribute(out_, attribute.name);
+    out_.append("=\"");
+    if (attribute.value) escape_attribute(out_, *attribute.value);
+    out_.push_back('"');
+  }
+  ends_with_newline_ = false;
+}
+
+void HtmlRenderer::write_table_cell_open() {
+  out_.append(table_section_ == TableSection::Head ? "<th" : "<td");
+  literal(cell_index_ < column_alignments_.size()
+              ? alignment_suffix(column_alignments_[cell_index_])
+              : std::string_view(">"));
+}
+
+void HtmlRenderer::write_number(std::uint64_t number) {
+  char digits[20];
+  const auto result = std::to_chars(digits, digits + sizeof digits, number);
+  out_.append(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+std::uint64_t HtmlRenderer::footnote_number(std::string_view label) {
+  if (auto found = footnote_numbers_.find(label);
+      found != footnote_numbers_.end()) {
+    return found->second;
+  }
+  const std::uint64_t number = footnote_numbers_.size() + 1;
+  footnote_numbers_.emplace(std::string(label), number);
+  return number;
+}
+
+}  // namespace tessaline

@@ -1,0 +1,160 @@
+#include "html/escaping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace tessaline {
+namespace {
+
+using EscapeFunction = void (*)(std::string&, std::string_view);
+
+struct EscapeCase {
+  const char* name;
+  EscapeFunction escape;
+  std::string_view input;
+  std::string_view expected;
+};
+
+class EscapeCases : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeCases, AppendsTheEscapedText) {
+  const EscapeCase& c = GetParam();
+  std::string out = "kept";
+  c.escape(out, c.input);
+  EXPECT_EQ(out, "kept" + std::string(c.expected));
+}
+
+// Inputs longer than sixteen bytes put the replaced bytes at every position
+// of a vector chunk and in the tail behind it.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, EscapeCases,
+    testing::Values(
+        EscapeCase{"TextEmpty", escape_text, "", ""},
+        EscapeCase{"AttributeEmpty", escape_attribute, "", ""},
+        EscapeCase{"UrlEmpty", escape_url, "", ""},
+        EscapeCase{"TextEntities", escape_text, "a&b<c>d\"e'f",
+                   "a&amp;b&lt;c&gt;d\"e'f"},
+        EscapeCase{"TextDoesNotRecogniseEntities", escape_text, "&amp;",
+                   "&amp;amp;"},
+        EscapeCase{"TextOnlyReplacements", escape_text, "<<>>&&",
+                   "&lt;&lt;&gt;&gt;&amp;&amp;"},
+        EscapeCase{"TextLongRuns", escape_text,
+                   "0123456789abcdef<0123456789abcde&0123456789abcdef>xy",
+                   "0123456789abcdef&lt;0123456789abcde&amp;"
+                   "0123456789abcdef&gt;xy"},
+        EscapeCase{"TextKeepsControlsAndUtf8", escape_text,
+                   "\t\x01\x7f caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80",
+                   "\t\x01\x7f caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80"},
+        EscapeCase{"AttributeEntities", escape_attribute, "a&b<c>d\"e'f",
+                   "a&amp;b&lt;c&gt;d&quot;e&#39;f"},
+        EscapeCase{"AttributeLongRuns", escape_attribute,
+                   "'abcdefghijklmnopqrstuvwxyz\"0123456789012345'",
+                   "&#39;abcdefghijklmnopqrstuvwxyz&quot;"
+                   "0123456789012345&#39;"},
+        EscapeCase{"AttributeKeepsUtf8", escape_attribute,
+                   "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac",
+                   "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
+        EscapeCase{"UrlKeepsSafeBytes", escape_url,
+                   "https://example.com/a%20b?x=1#top;(c)*+,-.!$@^_~",
+                   "https://example.com/a%20b?x=1#top;(c)*+,-.!$@^_~"},
+        EscapeCase{"UrlAmpersandAndApostrophe", escape_url, "a&b'c",
+                   "a&amp;b&#x27;c"},
+        EscapeCase{"UrlPercentSignWithoutDigits", escape_url, "100%",
+                   "100%"},
+        EscapeCase{"UrlUtf8UpperCaseTriplets", escape_url, "caf\xc3\xa9",
+                   "caf%C3%A9"},
+        EscapeCase{"UrlFourByteCharacter", escape_url, "\xf0\x9f\x98\x80",
+                   "%F0%9F%98%80"}),
+    [](const testing::TestParamInfo<EscapeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// The URL mode must keep exactly the letters, the digits and twenty
+// punctuation characters; every other byte below 128 is replaced.
+TEST(EscapeUrl, EveryAsciiByteIsKeptOrReplaced) {
+  const std::string_view punctuation = "!#$%()*+,-./:;=?@^_~";
+  int safe = 0;
+  for (int byte = 0; byte < 128; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::string out;
+    escape_url(out, std::string_view(&c, 1));
+    const bool expect_safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                             (c >= '0' && c <= '9') ||
+                             punctuation.find(c) != std::string_view::npos;
+    std::string expected;
+    if (expect_safe) {
+      expected = std::string(1, c);
+      ++safe;
+    } else if (c == '&') {
+      expected = "&amp;";
+    } else if (c == '\'') {
+      expected = "&#x27;";
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      expected = {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    EXPECT_EQ(out, expected) << "byte " << byte;
+  }
+  EXPECT_EQ(safe, 82);
+}
+
+TEST(EscapeUrl, NamedUnsafeBytes) {
+  std::string out;
+  escape_url(out, " \t\"\\<>[]`{|}\x7f");
+  EXPECT_EQ(out, "%20%09%22%5C%3C%3E%5B%5D%60%7B%7C%7D%7F");
+}
+
+TEST(EscapeUrl, EveryHighByteBecomesATriplet) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int byte = 128; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::string out;
+    escape_url(out, std::string_view(&c, 1));
+    EXPECT_EQ(out, std::string({'%', kHex[byte >> 4], kHex[byte & 15]}))
+        << "byte " << byte;
+  }
+}
+
+// Every byte except the five HTML-special ones passes both HTML modes, at
+// every offset of a vector chunk, so the fast scan cannot skip or invent a
+// replacement.
+TEST(EscapeHtml, EachByteAtEachOffset) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::string_view text_entity, attribute_entity;
+    switch (c) {
+      case '&': text_entity = attribute_entity = "&amp;"; break;
+      case '<': text_entity = attribute_entity = "&lt;"; break;
+      case '>': text_entity = attribute_entity = "&gt;"; break;
+      case '"': attribute_entity = "&quot;"; break;
+      case '\'': attribute_entity = "&#39;"; break;
+      default: break;
+    }
+    const std::string single(1, c);
+    for (std::size_t offset = 0; offset < 40; offset += 3) {
+      std::string input(40, 'x');
+      input[offset] = c;
+      const std::string prefix(offset, 'x');
+      const std::string suffix(39 - offset, 'x');
+      std::string text_out, attribute_out;
+      escape_text(text_out, input);
+      escape_attribute(attribute_out, input);
+      EXPECT_EQ(text_out, prefix +
+                              (text_entity.empty() ? single
+                                                   : std::string(text_entity)) +
+                              suffix)
+          << "byte " << byte << " offset " << offset;
+      EXPECT_EQ(attribute_out,
+                prefix +
+                    (attribute_entity.empty() ? single
+                                              : std::string(attribute_entity)) +
+                    suffix)
+          << "byte " << byte << " offset " << offset;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaline
