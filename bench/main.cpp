@@ -1,0 +1,310 @@
+// The benchmark: converts the same real documents with our core, md4c and
+// cmark in this process and with the JavaScript peers and processMarkdown in
+// Node.js, measures the renderer alone, the peak memory of a conversion in
+// Node.js, and the growth of conversion time on hostile inputs, and prints
+// all of it as tables from this one run.
+//
+//   tessaline_bench [--quick]
+//
+// --quick takes one run per measurement instead of the best of several: for
+// checking that everything runs, not for numbers.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/convert.h"
+#include "documents.h"
+#include "html/html_renderer.h"
+#include "node_side.h"
+#include "pathological.h"
+#include "peers.h"
+#include "recorded_events.h"
+#include "table.h"
+#include "timing.h"
+
+namespace tessaline::bench {
+namespace {
+
+struct Settings {
+  int min_runs = 5;
+  double min_total_seconds = 0.5;
+  double timeout_seconds = 60;
+};
+
+// A measurement in a child process: the best time of `convert` on `text`,
+// or why there is none. The HTML's size is checked so that a converter that
+// silently produced nothing is not reported as fast.
+Isolated time_conversion(const Settings& settings, std::string_view text,
+                         void (*convert)(std::string_view, std::string&)) {
+  return run_isolated(
+      [&] {
+        std::size_t produced = 0;
+        const double seconds = best_seconds(
+            [&] {
+              std::string html;
+              convert(text, html);
+              produced = html.size();
+            },
+            settings.min_runs, settings.min_total_seconds);
+        return produced == 0 && !text.empty() ? -1.0 : seconds;
+      },
+      settings.timeout_seconds);
+}
+
+std::string mb_per_second(std::size_t bytes, double seconds) {
+  return fixed(bytes / 1e6 / seconds, 1);
+}
+
+// One measured cell: seconds, or the reason the cell is empty.
+struct Cell {
+  double seconds = 0;
+  std::string failure;
+  bool ok() const { return failure.empty(); }
+};
+
+Cell cell_of(const Isolated& isolated) {
+  if (!isolated.value) return {0, isolated.failure};
+  if (*isolated.value < 0) return {0, "no output"};
+  return {*isolated.value, {}};
+}
+
+std::filesystem::path write_documents(const std::vector<Document>& documents,
+                                      std::vector<std::string>& files) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  const std::filesystem::path dir = pattern;
+  for (const auto& document : documents) {
+    const auto file = dir / (document.name + ".md");
+    std::ofstream(file, std::ios::binary) << document.text;
+    files.push_back(file.string());
+  }
+  return dir;
+}
+
+void print_speed_table(const std::vector<Document>& documents,
+                       const std::vector<std::pair<std::string, std::vector<Cell>>>& rows) {
+  std::vector<std::string> headers = {"converter"};
+  for (const auto& document : documents) {
+    headers.push_back(document.name + " MB/s");
+    headers.push_back("ours ×");
+  }
+  std::string title = "Speed (best of several runs; MB = 10^6 bytes; \"ours ×\" = time of the row / "
+                      "time of tessaline (plain))\n  documents:";
+  for (const auto& document : documents) title += " " + document.name + " " + megabytes(document.text.size());
+  Table table(title, headers);
+  const std::vector<Cell>& ours = rows.front().second;
+  for (const auto& [name, cells] : rows) {
+    std::vector<std::string> line = {name};
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+      const Cell& cell = cells[d];
+      if (!cell.ok()) {
+        line.push_back(cell.failure);
+        line.push_back("");
+        continue;
+      }
+      line.push_back(mb_per_second(documents[d].text.size(), cell.seconds));
+      line.push_back(ours[d].ok() ? fixed(cell.seconds / ours[d].seconds, 2) : "");
+    }
+    table.add_row(line);
+  }
+  table.print();
+}
+
+void print_pathological_table(const Settings& settings) {
+  Table table(
+      "Hostile inputs: time at two sizes (best of several runs); linear growth gives a time "
+      "ratio close to the size ratio",
+      {"family", "dialect", "size n", "time n", "size 4n", "time 4n", "size ×", "time ×", "verdict"});
+  for (const PathologicalFamily& family : pathological_families()) {
+    const auto convert = family.extended ? +[](std::string_view text, std::string& html) {
+      convert_markdown(text, MarkdownOptions::extended(), html);
+    } : +[](std::string_view text, std::string& html) {
+      convert_markdown(text, MarkdownOptions::plain(), html);
+    };
+    const std::string small = family.make(family.bytes);
+    const std::string large = family.make(4 * family.bytes);
+    std::vector<std::string> line = {family.name, family.extended ? "extended" : "plain",
+                                     megabytes(small.size())};
+    const Cell at_n = cell_of(time_conversion(settings, small, convert));
+    if (!at_n.ok()) {
+      line.insert(line.end(), {at_n.failure, "", "", "", "", "FAILED"});
+      table.add_row(line);
+      continue;
+    }
+    line.push_back(fixed(at_n.seconds * 1e3, 2) + " ms");
+    line.push_back(megabytes(large.size()));
+    const Cell at_4n = cell_of(time_conversion(settings, large, convert));
+    if (!at_4n.ok()) {
+      line.insert(line.end(), {at_4n.failure, "", "", "FAILED"});
+      table.add_row(line);
+      continue;
+    }
+    const double size_ratio = static_cast<double>(large.size()) / small.size();
+    const double time_ratio = at_4n.seconds / at_n.seconds;
+    line.push_back(fixed(at_4n.seconds * 1e3, 2) + " ms");
+    line.push_back(fixed(size_ratio, 2));
+    line.push_back(fixed(time_ratio, 2));
+    // Timing noise on short runs moves the ratio a little; a quadratic
+    // algorithm moves it to about the square of the size ratio.
+    line.push_back(time_ratio <= 1.5 * size_ratio ? "linear" : "NOT LINEAR");
+    table.add_row(line);
+  }
+  table.print();
+}
+
+int run(const Settings& settings) {
+  const LoadedDocuments loaded = load_real_documents();
+  if (!loaded.error.empty()) {
+    std::fprintf(stderr, "tessaline_bench: %s\n", loaded.error.c_str());
+    return 1;
+  }
+  const std::vector<Document>& documents = loaded.documents;
+
+  // In-process converters.
+  std::vector<std::pair<std::string, std::vector<Cell>>> rows;
+  for (const Converter& converter : in_process_converters()) {
+    std::vector<Cell> cells;
+    for (const auto& document : documents) {
+      cells.push_back(cell_of(time_conversion(settings, document.text, converter.convert)));
+    }
+    rows.emplace_back(converter.name, std::move(cells));
+  }
+
+  // The renderer alone, on events recorded once.
+  {
+    std::vector<Cell> cells;
+    for (const auto& document : documents) {
+      cells.push_back(cell_of(run_isolated(
+          [&] {
+            const RecordedEvents events(document.text, MarkdownOptions::plain());
+            std::size_t produced = 0;
+            const double seconds = best_seconds(
+                [&] {
+                  RecordedEvents::Replay replay(events);
+                  std::string html;
+                  html.reserve(document.text.size() + document.text.size() / 4 + 64);
+                  render_html(replay, html);
+                  produced = html.size();
+                },
+                settings.min_runs, settings.min_total_seconds);
+            return produced == 0 ? -1.0 : seconds;
+          },
+          settings.timeout_seconds)));
+    }
+    rows.emplace_back("renderer only (plain, events replayed)", std::move(cells));
+  }
+
+  // Node.js: the JavaScript peers, processMarkdown end to end, memory.
+  std::vector<std::string> files;
+  const std::filesystem::path dir = write_documents(documents, files);
+  const std::string addon = TESSALINE_ADDON_FILE;
+  std::string node_error;
+  std::vector<std::pair<std::string, long>> peaks;  // document name, KiB above bare Node
+  if (addon.empty() || !std::filesystem::exists(addon)) {
+    node_error = "the add-on was not built (" + addon + "); Node.js rows are missing";
+  } else if (files.size() != documents.size()) {
+    node_error = "could not write the documents to a temporary directory";
+  } else {
+    const NodeSpeed speed = run_node_speed(addon, files, settings.min_runs, settings.min_total_seconds);
+    node_error = speed.error;
+    std::map<std::string, std::vector<Cell>> by_converter;
+    std::vector<std::string> order;
+    for (const NodeTiming& timing : speed.timings) {
+      auto& cells = by_converter[timing.converter];
+      if (cells.empty()) {
+        order.push_back(timing.converter);
+        cells.assign(documents.size(), Cell{0, "not run"});
+      }
+      if (timing.document < documents.size()) cells[timing.document] = {timing.seconds, {}};
+    }
+    for (const auto& name : order) rows.emplace_back(name, by_converter[name]);
+
+    // The least of three runs: the peak of a process varies a little.
+    auto least_peak = [&](const std::string& file) -> std::optional<long> {
+      std::optional<long> least;
+      for (int i = 0; i < 3; ++i) {
+        const auto peak = node_peak_rss_kib(addon, file);
+        if (!peak) return std::nullopt;
+        least = least ? std::min(*least, *peak) : *peak;
+      }
+      return least;
+    };
+    const auto bare = least_peak("");
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+      const auto peak = least_peak(files[d]);
+      if (bare && peak) peaks.emplace_back(documents[d].name, *peak - *bare);
+    }
+  }
+  if (!dir.empty()) std::filesystem::remove_all(dir);
+
+  print_speed_table(documents, rows);
+  if (!node_error.empty()) std::printf("note: %s\n", node_error.c_str());
+
+  // Targets, as ratios from this run.
+  auto find_row = [&](std::string_view name) -> const std::vector<Cell>* {
+    for (const auto& [row_name, cells] : rows) {
+      if (row_name == name) return &cells;
+    }
+    return nullptr;
+  };
+  Table targets("Targets", {"target", "document", "ratio", "needed", "result"});
+  auto speed_target = [&](const std::string& label, const std::vector<Cell>* ours,
+                          const std::vector<Cell>* peer, double needed) {
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+      if (!ours || !peer || !(*ours)[d].ok() || !(*peer)[d].ok()) {
+        targets.add_row({label, documents[d].name, "not measured", fixed(needed, 2), "UNKNOWN"});
+        continue;
+      }
+      const double ratio = (*peer)[d].seconds / (*ours)[d].seconds;
+      targets.add_row({label, documents[d].name, fixed(ratio, 2) + "×", "≥ " + fixed(needed, 2),
+                       ratio >= needed ? "met" : "MISSED"});
+    }
+  };
+  const auto* ours = find_row("tessaline (plain)");
+  const auto* md4c = find_row("md4c (CommonMark)");
+  speed_target("parse+render vs md4c in-process", ours, md4c, 1.5);
+  speed_target("processMarkdown end to end vs md4c in-process",
+               find_row("processMarkdown end to end (plain)"), md4c, 1.0);
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    const std::string label = "peak memory above bare Node / input";
+    auto peak = std::find_if(peaks.begin(), peaks.end(),
+                             [&](const auto& p) { return p.first == documents[d].name; });
+    if (peak == peaks.end()) {
+      targets.add_row({label, documents[d].name, "not measured", "≤ 4.00", "UNKNOWN"});
+      continue;
+    }
+    const double ratio = peak->second * 1024.0 / documents[d].text.size();
+    targets.add_row({label, documents[d].name,
+                     fixed(ratio, 2) + "× (" + fixed(peak->second / 1024.0, 1) + " MiB)", "≤ 4.00",
+                     ratio <= 4.0 ? "met" : "MISSED"});
+  }
+  targets.print();
+
+  print_pathological_table(settings);
+  return 0;
+}
+
+}  // namespace
+}  // namespace tessaline::bench
+
+int main(int argc, char** argv) {
+  tessaline::bench::Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--quick") {
+      settings.min_runs = 1;
+      settings.min_total_seconds = 0;
+    } else {
+      std::fprintf(stderr, "usage: tessaline_bench [--quick]\n");
+      return 2;
+    }
+  }
+  return tessaline::bench::run(settings);
+}

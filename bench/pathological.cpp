@@ -1,0 +1,125 @@
+#include "pathological.h"
+
+#include <string_view>
+
+namespace tessaline::bench {
+namespace {
+
+// `unit` repeated until the text reaches `bytes`.
+std::string repeat(std::string_view unit, std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + unit.size());
+  while (text.size() < bytes) text.append(unit);
+  return text;
+}
+
+// `open` repeated, then `middle`, then `close` as often as `open`.
+std::string nest(std::string_view open, std::string_view middle, std::string_view close,
+                 std::size_t bytes) {
+  const std::size_t count = bytes / (open.size() + close.size());
+  std::string text;
+  text.reserve(count * (open.size() + close.size()) + middle.size());
+  for (std::size_t i = 0; i < count; ++i) text.append(open);
+  text.append(middle);
+  for (std::size_t i = 0; i < count; ++i) text.append(close);
+  return text;
+}
+
+std::string nested_brackets(std::size_t bytes) { return nest("[", "a", "]", bytes); }
+std::string nested_links(std::size_t bytes) { return nest("[a", "b", "](c)", bytes); }
+std::string nested_emphasis(std::size_t bytes) { return nest("*a _b ", "c", " d_ e*", bytes); }
+std::string unmatched_openers(std::size_t bytes) { return repeat("*a _b [c ![d ", bytes); }
+std::string unmatched_closers(std::size_t bytes) { return repeat("a* b_ c] d) ", bytes); }
+std::string rule_of_three(std::size_t bytes) {
+  return repeat("a**b*", bytes / 2) + repeat("c***", bytes / 2);
+}
+std::string unclosed_destinations(std::size_t bytes) { return repeat("[a](<b [c](d ", bytes); }
+std::string unclosed_titles(std::size_t bytes) { return repeat("[a](b \"c [d](e 'f ", bytes); }
+
+// One run of every length from 1 on, each followed by a letter: no run
+// closes another, so every one looks for a partner.
+std::string backtick_runs(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 1024);
+  for (std::size_t length = 1; text.size() < bytes; ++length) {
+    text.append(length, '`');
+    text.push_back('a');
+  }
+  return text;
+}
+
+std::string many_references(std::size_t bytes) {
+  std::string definitions, references;
+  for (std::size_t i = 0; definitions.size() + references.size() < bytes; ++i) {
+    const std::string label = "l" + std::to_string(i);
+    definitions += "[" + label + "]: /u" + std::to_string(i) + " \"t\"\n";
+    references += "[" + label + "] [x][" + label + "] ";
+  }
+  return definitions + "\n" + references + "\n";
+}
+
+std::string html_openers(std::size_t bytes) {
+  return "a " + repeat("<!-- <? <![CDATA[ <a b=\"c <a b='c <!X ", bytes);
+}
+
+std::string nested_quotes(std::size_t bytes) { return std::string(bytes, '>') + " a\n"; }
+std::string nested_lists(std::size_t bytes) { return repeat("- ", bytes) + "a\n"; }
+std::string nested_ordered_lists(std::size_t bytes) { return repeat("1. ", bytes) + "a\n"; }
+
+// A header of 2,000 columns over rows of one cell each: without a bound on
+// filler cells the table would grow with columns times rows.
+std::string wide_table(std::size_t bytes) {
+  std::string text = repeat("|a", 4000) + "|\n" + repeat("|-", 4000) + "|\n";
+  return text + repeat("x\n", bytes);
+}
+
+std::string pipe_rows(std::size_t bytes) {
+  return "|a|b|\n|-|-|\n" + repeat(repeat("|", 4000) + "\n", bytes);
+}
+std::string escaped_pipe_rows(std::size_t bytes) {
+  return "|a|b|\n|-|-|\n" + repeat(repeat("\\|", 2000) + "\n", bytes);
+}
+std::string lone_tildes(std::size_t bytes) { return repeat("~a ", bytes); }
+std::string tilde_floor(std::size_t bytes) { return repeat("~a~~b~", bytes); }
+std::string undefined_footnotes(std::size_t bytes) { return repeat("[^x] [^y]", bytes); }
+std::string footnote_chain(std::size_t bytes) { return repeat("[^x]: ", bytes) + "a\n"; }
+std::string unclosed_footnote_labels(std::size_t bytes) { return repeat("[^a ", bytes); }
+std::string heading_brace_groups(std::size_t bytes) { return "# a" + repeat(" {.c}", bytes) + "\n"; }
+std::string heading_pieces(std::size_t bytes) { return "# a {" + repeat(".c #i k=v ", bytes) + "}\n"; }
+std::string many_headings(std::size_t bytes) { return repeat("# a {b {c} d\n", bytes); }
+
+}  // namespace
+
+const std::vector<PathologicalFamily>& pathological_families() {
+  constexpr std::size_t k = 1024;
+  static const std::vector<PathologicalFamily> families = {
+      {"nested brackets", false, nested_brackets, 256 * k},
+      {"nested links", false, nested_links, 256 * k},
+      {"nested emphasis", false, nested_emphasis, 256 * k},
+      {"openers without closers", false, unmatched_openers, 256 * k},
+      {"closers without openers", false, unmatched_closers, 256 * k},
+      {"rule-of-3 runs", false, rule_of_three, 256 * k},
+      {"unclosed link destinations", false, unclosed_destinations, 256 * k},
+      {"unclosed link titles", false, unclosed_titles, 256 * k},
+      {"backtick runs of every length", false, backtick_runs, 256 * k},
+      {"many references", false, many_references, 256 * k},
+      {"HTML openers without closers", false, html_openers, 256 * k},
+      {"nested block quotes (12,500 / 50,000)", false, nested_quotes, 12500},
+      {"nested lists (12,500 / 50,000)", false, nested_lists, 25000},
+      {"nested ordered lists", false, nested_ordered_lists, 37500},
+      {"wide table header, short rows", true, wide_table, 256 * k},
+      {"rows of thousands of pipes", true, pipe_rows, 256 * k},
+      {"rows of escaped pipes", true, escaped_pipe_rows, 256 * k},
+      {"single tildes without partners", true, lone_tildes, 256 * k},
+      {"tilde floor pattern", true, tilde_floor, 256 * k},
+      {"undefined footnote labels", true, undefined_footnotes, 256 * k},
+      {"chain of \"[^x]: \" on one line", true, footnote_chain, 256 * k},
+      {"unclosed \"[^\" labels", true, unclosed_footnote_labels, 256 * k},
+      {"heading with brace groups", true, heading_brace_groups, 256 * k},
+      {"heading attribute pieces", true, heading_pieces, 256 * k},
+      {"headings with unbalanced braces", true, many_headings, 256 * k},
+  };
+  return families;
+}
+
+}  // namespace tessaline::bench

@@ -1,0 +1,96 @@
+#include "fuzz/document_checks.h"
+
+#include <chrono>
+#include <string>
+
+#include "addon/module_text.h"
+#include "addon/utf8.h"
+#include "core/convert.h"
+#include "fuzz/event_checks.h"
+#include "html/html_renderer.h"
+
+namespace tessaline::fuzz {
+namespace {
+
+constexpr std::string_view kModuleStart = "export default `";
+constexpr std::string_view kModuleEnd = "`;";
+
+// Undoes the template-literal escaping and checks on the way that nothing in
+// the literal could end it or start a substitution.
+std::string unescape_template_literal(std::string_view literal) {
+  std::string text;
+  text.reserve(literal.size());
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    char c = literal[i];
+    if (c == '`') fail("an unescaped backtick at %zu of the module text", i);
+    if (c == '$' && i + 1 < literal.size() && literal[i + 1] == '{') {
+      fail("an unescaped ${ at %zu of the module text", i);
+    }
+    if (c == '\\') {
+      if (i + 1 == literal.size()) fail("the module text ends in a lone backslash");
+      char escaped = literal[++i];
+      if (escaped != '\\' && escaped != '`' && escaped != '$') {
+        fail("an escape sequence \\%c in the module text", escaped);
+      }
+      c = escaped;
+    }
+    text += c;
+  }
+  return text;
+}
+
+void check_module_text(std::string_view html) {
+  const std::string module = addon::build_module_text(html);
+  std::string_view view = module;
+  if (!view.starts_with(kModuleStart) || !view.ends_with(kModuleEnd) ||
+      view.size() < kModuleStart.size() + kModuleEnd.size()) {
+    fail("the module text is not of the form export default `...`;");
+  }
+  view.remove_prefix(kModuleStart.size());
+  view.remove_suffix(kModuleEnd.size());
+  if (unescape_template_literal(view) != html) {
+    fail("the module text does not unescape to the HTML");
+  }
+}
+
+void check_dialect(std::string_view input, MarkdownOptions options,
+                   bool input_is_utf8) {
+  const char* dialect = options.empty() ? "plain" : "extended";
+  const auto started = std::chrono::steady_clock::now();
+
+  std::string checked_html;
+  {
+    EventChecker checker(input, options);
+    render_html(checker, checked_html);
+  }
+  std::string html;
+  convert_markdown(input, options, html);
+
+  const std::chrono::duration<double> elapsed =
+      std::chrono::steady_clock::now() - started;
+  const double allowance =
+      kFixedAllowanceSeconds + kAllowancePerByteSeconds * input.size();
+  if (elapsed.count() > allowance) {
+    fail("%s: two conversions of %zu bytes took %.3f s, more than %.3f s",
+         dialect, input.size(), elapsed.count(), allowance);
+  }
+
+  if (html != checked_html) {
+    fail("%s: the conversion differs from the rendering of the same events",
+         dialect);
+  }
+  if (input_is_utf8 && !addon::is_valid_utf8(html)) {
+    fail("%s: the HTML of a UTF-8 document is not UTF-8", dialect);
+  }
+  check_module_text(html);
+}
+
+}  // namespace
+
+void check_document(std::string_view input) {
+  const bool utf8 = addon::is_valid_utf8(input);
+  check_dialect(input, MarkdownOptions::plain(), utf8);
+  check_dialect(input, MarkdownOptions::extended(), utf8);
+}
+
+}  // namespace tessaline::fuzz

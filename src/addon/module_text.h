@@ -1,0 +1,32 @@
+// Wrapping HTML into the text of an ECMAScript module whose default export
+// is that HTML: export default `…`;
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaline::addon {
+
+// Appends `html` to `out` escaped for a template literal: a backslash
+// becomes two, a backtick and the dollar sign of "${" get a backslash
+// before them. Nothing else changes, carriage returns included.
+void escape_template_literal(std::string_view html, std::string& out);
+
+// The module text for `html`, escaped and wrapped in one pass over it.
+std::string build_module_text(std::string_view html);
+
+// The largest JavaScript string the host is asked to create, plus one.
+inline constexpr std::size_t kResultLengthLimit = 2147483647;
+
+// Nothing when a result of `length` bytes is below `limit`; otherwise the
+// failure text naming the overflow and the length.
+std::optional<std::string> check_result_length(std::size_t length,
+                                               std::size_t limit);
+
+// The failure text for a result string of `length` bytes that the host
+// could not create.
+std::string result_overflow_text(std::size_t length);
+
+}  // namespace tessaline::addon

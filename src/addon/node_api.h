@@ -1,0 +1,82 @@
+// The slice of Node-API's C interface that the add-on uses, declared here
+// because the add-on builds without Node.js headers: the handle types, the
+// status and value-type enumerations, and the signature of each function it
+// resolves from the host at load time. The layout follows the stable C ABI.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+typedef struct napi_env__* napi_env;
+typedef struct napi_value__* napi_value;
+typedef struct napi_callback_info__* napi_callback_info;
+
+typedef enum {
+  napi_ok,
+  napi_invalid_arg,
+  napi_object_expected,
+  napi_string_expected,
+  napi_name_expected,
+  napi_function_expected,
+  napi_number_expected,
+  napi_boolean_expected,
+  napi_array_expected,
+  napi_generic_failure,
+  napi_pending_exception,
+  napi_cancelled,
+  napi_escape_called_twice,
+  napi_handle_scope_mismatch,
+  napi_callback_scope_mismatch,
+  napi_queue_full,
+  napi_closing,
+  napi_bigint_expected,
+  napi_date_expected,
+  napi_arraybuffer_expected,
+  napi_detachable_arraybuffer_expected,
+  napi_would_deadlock,
+} napi_status;
+
+typedef enum {
+  napi_undefined,
+  napi_null,
+  napi_boolean,
+  napi_number,
+  napi_string,
+  napi_symbol,
+  napi_object,
+  napi_function,
+  napi_external,
+  napi_bigint,
+} napi_valuetype;
+
+typedef napi_value (*napi_callback)(napi_env env, napi_callback_info info);
+
+}  // extern "C"
+
+namespace tessaline::addon {
+
+// One pointer type per Node-API function, named after the function.
+namespace node_api_fn {
+using get_version = napi_status (*)(napi_env, std::uint32_t*);
+using create_function = napi_status (*)(napi_env, const char*, std::size_t,
+                                        napi_callback, void*, napi_value*);
+using create_string_utf8 = napi_status (*)(napi_env, const char*, std::size_t,
+                                           napi_value*);
+using set_property = napi_status (*)(napi_env, napi_value, napi_value,
+                                     napi_value);
+using get_cb_info = napi_status (*)(napi_env, napi_callback_info, std::size_t*,
+                                    napi_value*, napi_value*, void**);
+using type_of = napi_status (*)(napi_env, napi_value, napi_valuetype*);
+using get_value_string_utf8 = napi_status (*)(napi_env, napi_value, char*,
+                                              std::size_t, std::size_t*);
+using get_value_bool = napi_status (*)(napi_env, napi_value, bool*);
+using create_error = napi_status (*)(napi_env, napi_value, napi_value,
+                                     napi_value*);
+using throw_error = napi_status (*)(napi_env, napi_value);
+using is_exception_pending = napi_status (*)(napi_env, bool*);
+using get_and_clear_last_exception = napi_status (*)(napi_env, napi_value*);
+}  // namespace node_api_fn
+
+}  // namespace tessaline::addon

@@ -1,0 +1,127 @@
+#include "addon/node_api_table.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "addon/fatal.h"
+
+namespace tessaline::addon {
+namespace {
+
+// Stands in for a Node-API function the host has not (yet) provided; the
+// parameter list is deduced from the entry it initialises.
+template <typename... Args>
+napi_status unloaded(Args...) {
+  end_process("Node-API symbol has not been loaded");
+}
+
+constinit NodeApiTable table = {
+    .create_function = unloaded,
+    .create_string_utf8 = unloaded,
+    .set_property = unloaded,
+    .get_cb_info = unloaded,
+    .type_of = unloaded,
+    .get_value_string_utf8 = unloaded,
+    .get_value_bool = unloaded,
+    .create_error = unloaded,
+    .create_type_error = unloaded,
+    .throw_error = unloaded,
+    .is_exception_pending = unloaded,
+    .get_and_clear_last_exception = unloaded,
+};
+
+enum class SetupState : unsigned char { NotRun, Running, Done };
+constinit std::atomic<SetupState> setup_state{SetupState::NotRun};
+
+// Looks `name` up in the host; a missing function keeps its placeholder and
+// is reported with the loader's own description of the failed lookup.
+template <typename Fn>
+void resolve(void* host, const char* name, Fn& entry) {
+  dlerror();
+  void* symbol = dlsym(host, name);
+  if (const char* error = dlerror()) {
+    std::fprintf(stderr, "WARN: %s\n", error);
+    return;
+  }
+  if (symbol == nullptr) {
+    std::fprintf(stderr, "WARN: %s: symbol has a null address\n", name);
+    return;
+  }
+  entry = reinterpret_cast<Fn>(symbol);
+}
+
+void node_api_setup(napi_env env) {
+  void* host = dlopen(nullptr, RTLD_LAZY);
+  if (host == nullptr) {
+    const char* error = dlerror();
+    end_process(std::string("Failed to open the host program's symbols: ") +
+                (error ? error : "unknown error"));
+  }
+
+  dlerror();
+  void* get_version_symbol = dlsym(host, "napi_get_version");
+  if (const char* error = dlerror(); error || get_version_symbol == nullptr) {
+    end_process(std::string("Failed to find N-API version: ") +
+                (error ? error : "napi_get_version has a null address"));
+  }
+  auto get_version =
+      reinterpret_cast<node_api_fn::get_version>(get_version_symbol);
+  std::uint32_t version = 0;
+  if (napi_status status = get_version(env, &version); status != napi_ok) {
+    end_process("napi_get_version failed with status " +
+                std::to_string(status));
+  }
+  if (version < kRequiredNodeApiVersion) {
+    std::fprintf(stderr,
+                 "Minimum required Node-API version %u, found %u.\n\n"
+                 "See the Node-API support matrix for more details: "
+                 "https://nodejs.org/api/n-api.html#node-api-version-matrix\n",
+                 static_cast<unsigned>(kRequiredNodeApiVersion),
+                 static_cast<unsigned>(version));
+  }
+
+  resolve(host, "napi_create_function", table.create_function);
+  resolve(host, "napi_create_string_utf8", table.create_string_utf8);
+  resolve(host, "napi_set_property", table.set_property);
+  resolve(host, "napi_get_cb_info", table.get_cb_info);
+  resolve(host, "napi_typeof", table.type_of);
+  resolve(host, "napi_get_value_string_utf8", table.get_value_string_utf8);
+  resolve(host, "napi_get_value_bool", table.get_value_bool);
+  resolve(host, "napi_create_error", table.create_error);
+  resolve(host, "napi_create_type_error", table.create_type_error);
+  resolve(host, "napi_throw", table.throw_error);
+  resolve(host, "napi_is_exception_pending", table.is_exception_pending);
+  resolve(host, "napi_get_and_clear_last_exception",
+          table.get_and_clear_last_exception);
+
+  // The functions stay valid after the handle is closed: they belong to the
+  // host program, which is never unloaded.
+  dlclose(host);
+}
+
+}  // namespace
+
+void ensure_node_api_setup(napi_env env) {
+  SetupState state = setup_state.load(std::memory_order_acquire);
+  if (state == SetupState::Done) return;
+  if (state == SetupState::NotRun &&
+      setup_state.compare_exchange_strong(state, SetupState::Running,
+                                          std::memory_order_acquire)) {
+    node_api_setup(env);
+    setup_state.store(SetupState::Done, std::memory_order_release);
+    setup_state.notify_all();
+    return;
+  }
+  // Another thread is running the setup: wait until it marks it done.
+  while ((state = setup_state.load(std::memory_order_acquire)) !=
+         SetupState::Done) {
+    setup_state.wait(state, std::memory_order_acquire);
+  }
+}
+
+const NodeApiTable& node_api() { return table; }
+
+}  // namespace tessaline::addon

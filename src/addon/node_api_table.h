@@ -1,0 +1,36 @@
+// The process-wide table of the host's Node-API functions. Every entry starts
+// as a placeholder that ends the process when called; the one-time setup run
+// by the first registration replaces each entry the host provides. After the
+// setup the table is only read, from any thread.
+#pragma once
+
+#include "addon/node_api.h"
+
+namespace tessaline::addon {
+
+struct NodeApiTable {
+  node_api_fn::create_function create_function;
+  node_api_fn::create_string_utf8 create_string_utf8;
+  node_api_fn::set_property set_property;
+  node_api_fn::get_cb_info get_cb_info;
+  node_api_fn::type_of type_of;
+  node_api_fn::get_value_string_utf8 get_value_string_utf8;
+  node_api_fn::get_value_bool get_value_bool;
+  node_api_fn::create_error create_error;
+  node_api_fn::create_error create_type_error;
+  node_api_fn::throw_error throw_error;
+  node_api_fn::is_exception_pending is_exception_pending;
+  node_api_fn::get_and_clear_last_exception get_and_clear_last_exception;
+};
+
+// The Node-API version the add-on asks of its host.
+inline constexpr std::uint32_t kRequiredNodeApiVersion = 8;
+
+// Runs `node_api_setup` with `env` unless it has already run in this
+// process; a thread that finds the setup running waits for it to finish.
+void ensure_node_api_setup(napi_env env);
+
+// The table; complete once `ensure_node_api_setup` has returned.
+const NodeApiTable& node_api();
+
+}  // namespace tessaline::addon

@@ -1,0 +1,29 @@
+// The body of processMarkdown(filePath, extensions).
+#pragma once
+
+#include "addon/call_context.h"
+#include "addon/node_api.h"
+
+namespace tessaline::addon {
+
+// What a call hands back: the result string, or nothing because a
+// JavaScript exception is now pending.
+class Outcome {
+ public:
+  static Outcome value(napi_value handle) { return Outcome(handle); }
+  static Outcome thrown() { return Outcome(nullptr); }
+
+  bool is_thrown() const { return handle_ == nullptr; }
+  napi_value handle() const { return handle_; }
+
+ private:
+  explicit Outcome(napi_value handle) : handle_(handle) {}
+  napi_value handle_;
+};
+
+// Checks the arguments, reads and converts the file and returns the module
+// text. Bad arguments and unreadable files end with Outcome::thrown(); a
+// broken invariant raises an InternalFailure.
+Outcome process_markdown(CallContext& context);
+
+}  // namespace tessaline::addon

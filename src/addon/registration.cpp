@@ -1,0 +1,94 @@
+#include "addon/registration.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "addon/call_context.h"
+#include "addon/fatal.h"
+#include "addon/node_api_table.h"
+#include "addon/process_markdown.h"
+
+namespace tessaline::addon {
+namespace {
+
+constexpr std::string_view kFunctionName = "tessaline::process_markdown";
+constexpr std::string_view kPropertyName = "processMarkdown";
+
+// Outside the trampoline's catch a failed call cannot be reported to
+// JavaScript, so it ends the process.
+void require_success(napi_status status, const char* call) {
+  if (status != napi_ok) {
+    end_process(std::string(call) + " answered with status " +
+                std::to_string(static_cast<int>(status)));
+  }
+}
+
+}  // namespace
+
+napi_status main(napi_env env, napi_value exports) {
+  const NodeApiTable& api = node_api();
+  napi_value function;
+  napi_status status =
+      api.create_function(env, kFunctionName.data(), kFunctionName.size(),
+                          call_trampoline, nullptr, &function);
+  if (status == napi_pending_exception) return status;
+  require_success(status, "napi_create_function");
+
+  napi_value key;
+  status = api.create_string_utf8(env, kPropertyName.data(),
+                                  kPropertyName.size(), &key);
+  if (status != napi_ok) return status;
+  return api.set_property(env, exports, key, function);
+}
+
+napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
+  void* data = nullptr;
+  require_success(
+      node_api().get_cb_info(env, info, nullptr, nullptr, nullptr, &data),
+      "napi_get_cb_info");
+  CallContext context(env, info);
+  try {
+    Outcome outcome = process_markdown(context);
+    return outcome.is_thrown() ? nullptr : outcome.handle();
+  } catch (const InternalFailure& failure) {
+    throw_internal_failure(env, failure);
+    return nullptr;
+  }
+}
+
+void throw_internal_failure(napi_env env, const InternalFailure& failure) {
+  std::fprintf(stderr, "tessaline: internal failure: %s\n",
+               failure.report().c_str());
+
+  std::string message = kInternalFailurePrefix;
+  if (failure.message()) {
+    message += ": ";
+    message += *failure.message();
+  }
+  const NodeApiTable& api = node_api();
+  bool pending = false;
+  require_success(api.is_exception_pending(env, &pending),
+                  "napi_is_exception_pending");
+  if (pending) {
+    napi_value discarded;
+    require_success(api.get_and_clear_last_exception(env, &discarded),
+                    "napi_get_and_clear_last_exception");
+  }
+  napi_value text;
+  require_success(
+      api.create_string_utf8(env, message.data(), message.size(), &text),
+      "napi_create_string_utf8");
+  napi_value error;
+  require_success(api.create_error(env, nullptr, text, &error),
+                  "napi_create_error");
+  require_success(api.throw_error(env, error), "napi_throw");
+}
+
+}  // namespace tessaline::addon
+
+napi_value napi_register_module_v1(napi_env env, napi_value exports) {
+  tessaline::addon::ensure_node_api_setup(env);
+  tessaline::addon::main(env, exports);
+  return exports;
+}

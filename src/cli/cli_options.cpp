@@ -1,0 +1,90 @@
+#include "cli/cli_options.h"
+
+#include <string_view>
+
+namespace tessaline::cli {
+
+const char kUsageText[] =
+    "Usage: tessaline [--extensions] [--module] [-o DIR] [FILE...]\n"
+    "\n"
+    "Converts Markdown to HTML. With no FILE, or when FILE is -, reads\n"
+    "standard input. The HTML goes to standard output, or with -o into\n"
+    "DIR/NAME.html for each FILE (NAME being its file name without the\n"
+    "last extension).\n"
+    "\n"
+    "  --extensions   add pipe tables, task lists, strikethrough, footnotes\n"
+    "                 and heading attributes to CommonMark\n"
+    "  --module       write an ECMAScript module whose default export is the\n"
+    "                 HTML (DIR/NAME.js with -o)\n"
+    "  -o, --output DIR\n"
+    "                 write one file per input into DIR (created if needed)\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n";
+
+std::variant<CliOptions, UsageError> parse_command_line(int argc,
+                                                        char** argv) {
+  CliOptions options;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (options_ended || arg == "-" || !arg.starts_with('-')) {
+      options.inputs.emplace_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--extensions") {
+      options.extensions = true;
+    } else if (arg == "--module") {
+      options.module = true;
+    } else if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 == argc) {
+        return UsageError{"option " + std::string(arg) + " needs a directory"};
+      }
+      options.output_dir = argv[++i];
+    } else if (arg.starts_with("--output=")) {
+      options.output_dir = std::string(arg.substr(9));
+    } else if (arg.starts_with("-o") && arg.size() > 2) {
+      options.output_dir = std::string(arg.substr(2));
+    } else {
+      return UsageError{"unknown option " + std::string(arg)};
+    }
+  }
+  if (options.help || options.version) return options;
+  if (options.output_dir) {
+    if (options.output_dir->empty()) return UsageError{"-o needs a directory"};
+    if (options.inputs.empty()) {
+      return UsageError{"-o needs at least one FILE"};
+    }
+    for (const std::string& input : options.inputs) {
+      if (input == "-") {
+        return UsageError{"standard input cannot be written with -o"};
+      }
+    }
+  } else if (options.inputs.size() > 1) {
+    return UsageError{"several FILEs need -o DIR"};
+  }
+  return options;
+}
+
+std::string output_path_for(const std::string& dir, const std::string& input,
+                            bool module) {
+  std::string_view name = input;
+  while (name.size() > 1 && name.ends_with('/')) name.remove_suffix(1);
+  if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+    name.remove_prefix(slash + 1);
+  }
+  // A leading dot names a hidden file rather than starting an extension.
+  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    name = name.substr(0, dot);
+  }
+  std::string path = dir;
+  if (!path.ends_with('/')) path += '/';
+  path += name;
+  path += module ? ".js" : ".html";
+  return path;
+}
+
+}  // namespace tessaline::cli

@@ -1,0 +1,74 @@
+// Code spans: a backtick run, content, and a closing run of the same length.
+#include <algorithm>
+
+#include "markdown/inline_state.h"
+
+namespace tessaline::markdown {
+
+// Offset of the next run of exactly `length` backticks at or after `from`,
+// or kNoMatch. Every run met on the way is recorded by length, and once the
+// whole rest of the text has been scanned a failing search costs O(1), so
+// that the text is read about once however many unmatched runs it holds.
+std::size_t InlineParserState::find_closing_backticks(std::size_t from,
+                                                      std::size_t length) {
+  if (backticks_scanned &&
+      (length >= backtick_runs.size() || backtick_runs[length] == kNoMatch ||
+       backtick_runs[length] < from)) {
+    return kNoMatch;
+  }
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  while (true) {
+    i = text.find('`', i);
+    if (i == std::string_view::npos) {
+      backticks_scanned = true;
+      return kNoMatch;
+    }
+    std::size_t j = i;
+    while (j < n && text[j] == '`') ++j;
+    const std::size_t run = j - i;
+    if (run >= backtick_runs.size()) backtick_runs.resize(run + 1, kNoMatch);
+    if (backtick_runs[run] == kNoMatch || backtick_runs[run] < i) {
+      backtick_runs[run] = i;
+    }
+    if (run == length) return i;
+    i = j;
+  }
+}
+
+void InlineParserState::handle_backticks(std::size_t& pos) {
+  const std::size_t n = text.size();
+  std::size_t open_end = pos;
+  while (open_end < n && text[open_end] == '`') ++open_end;
+  const std::size_t length = open_end - pos;
+  const std::size_t close = find_closing_backticks(open_end, length);
+  if (close == kNoMatch) {
+    // The whole run is literal text.
+    pos = open_end;
+    return;
+  }
+  flush_text(pos);
+  std::string_view content = text.substr(open_end, close - open_end);
+  if (content.find_first_of("\r\n") != std::string_view::npos) {
+    // Line endings become spaces (CR LF as one space).
+    char* p = arena.allocate(content.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      const char c = content[i];
+      if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
+      p[k++] = (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    content = std::string_view(p, k);
+  }
+  // One space is stripped from each end when both ends hold one and the
+  // content is not all spaces.
+  if (content.size() >= 2 && content.front() == ' ' && content.back() == ' ' &&
+      content.find_first_not_of(' ') != std::string_view::npos) {
+    content = content.substr(1, content.size() - 2);
+  }
+  push_item(ItemKind::CodeSpan, content);
+  pos = close + length;
+  run_start = pos;
+}
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,17 @@
+// The seven kinds of HTML block: which one a line opens, and whether a line
+// ends a block of kinds 1 to 5 (kinds 6 and 7 end at a blank line).
+#pragma once
+
+#include <string_view>
+
+namespace tessaline::markdown {
+
+// The kind (1 to 7) of HTML block that `text` opens, or 0. `text` starts at
+// the "<". Kind 7 is only considered when `allow_kind7` is set, since it
+// cannot interrupt a paragraph.
+int html_block_start(std::string_view text, bool allow_kind7);
+
+// Whether `line` holds the end condition of an HTML block of kind 1 to 5.
+bool html_block_ends(int kind, std::string_view line);
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,344 @@
+#include "markdown/inline_parser.h"
+
+#include <array>
+
+#include "markdown/entities.h"
+#include "markdown/inline_state.h"
+#include "markdown/unicode.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tessaline::markdown {
+
+namespace {
+
+// Bytes that may start inline syntax; everything else is plain text.
+constexpr std::array<bool, 256> make_special_table(bool tilde) {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("\n\r\\`*_[]!<&")) table[c] = true;
+  if (tilde) table['~'] = true;
+  return table;
+}
+
+constexpr std::array<bool, 256> kSpecial = make_special_table(false);
+constexpr std::array<bool, 256> kSpecialWithTilde = make_special_table(true);
+
+// The first offset at or after `pos` whose byte is special, or text.size().
+std::size_t find_special(std::string_view text, std::size_t pos,
+                         const std::array<bool, 256>& table, bool tilde) {
+  const std::size_t n = text.size();
+  const char* s = text.data();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while none of them can be special: the bytes
+  // that matter are compared for equality, which is cheap next to a table
+  // lookup per byte on long stretches of prose.
+  const __m128i nl = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i bs = _mm_set1_epi8('\\');
+  const __m128i bt = _mm_set1_epi8('`');
+  const __m128i st = _mm_set1_epi8('*');
+  const __m128i us = _mm_set1_epi8('_');
+  const __m128i lb = _mm_set1_epi8('[');
+  const __m128i rb = _mm_set1_epi8(']');
+  const __m128i ex = _mm_set1_epi8('!');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i am = _mm_set1_epi8('&');
+  const __m128i ti = _mm_set1_epi8(tilde ? '~' : '\n');
+  while (pos + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, cr));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, bs), _mm_cmpeq_epi8(v, bt)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, st), _mm_cmpeq_epi8(v, us)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, lb), _mm_cmpeq_epi8(v, rb)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, ex), _mm_cmpeq_epi8(v, lt)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, am), _mm_cmpeq_epi8(v, ti)));
+    const int mask = _mm_movemask_epi8(m);
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#else
+  (void)tilde;
+#endif
+  while (pos < n && !table[static_cast<unsigned char>(s[pos])]) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+InlineParserState::InlineParserState(DocumentContext& doc)
+    : document(doc),
+      strikethrough(doc.options.has(MarkdownFlag::Strikethrough)),
+      footnotes(doc.options.has(MarkdownFlag::Footnotes)) {}
+
+void InlineParserState::parse(std::string_view content, InlineContainer in,
+                              std::vector<RenderEvent>& out) {
+  items.clear();
+  matches.clear();
+  delimiters.clear();
+  brackets.clear();
+  links.clear();
+  removed_backslashes.clear();
+  if (backticks_scanned || !backtick_runs.empty()) {
+    backtick_runs.clear();
+    backticks_scanned = false;
+  }
+  html_memo = RawHtmlMemo{};
+  title_memo = TitleScanMemo{};
+  arena.reset();
+  where = in;
+  original = content;
+  text = in == InlineContainer::TableCell ? prepare_cell_text(content) : content;
+  run_start = 0;
+
+  scan();
+  process_emphasis(0);
+  emit(out);
+}
+
+void InlineParserState::push_item(ItemKind kind, std::string_view piece) {
+  Item item;
+  item.kind = kind;
+  item.text = piece;
+  items.push_back(item);
+}
+
+void InlineParserState::flush_text(std::size_t end) {
+  if (end > run_start) {
+    push_item(ItemKind::Text, text.substr(run_start, end - run_start));
+  }
+}
+
+void InlineParserState::scan() {
+  const std::size_t n = text.size();
+  const auto& table = strikethrough ? kSpecialWithTilde : kSpecial;
+  std::size_t pos = 0;
+  while (true) {
+    pos = find_special(text, pos, table, strikethrough);
+    if (pos >= n) break;
+    switch (text[pos]) {
+      case '\n':
+      case '\r':
+        handle_line_ending(pos, false);
+        break;
+      case '\\':
+        if (pos + 1 < n && is_line_ending(text[pos + 1])) {
+          flush_text(pos);
+          ++pos;
+          handle_line_ending(pos, true);
+        } else if (pos + 1 < n &&
+                   is_ascii_punctuation(static_cast<unsigned char>(text[pos + 1]))) {
+          // The escaped character begins the next text run as it stands.
+          flush_text(pos);
+          run_start = pos + 1;
+          pos += 2;
+        } else {
+          ++pos;
+        }
+        break;
+      case '`':
+        handle_backticks(pos);
+        break;
+      case '*':
+      case '_':
+      case '~':
+        handle_delimiter_run(pos);
+        break;
+      case '[':
+        flush_text(pos);
+        brackets.push_back({static_cast<std::uint32_t>(items.size()),
+                            static_cast<std::uint32_t>(delimiters.size()), pos,
+                            false, true});
+        push_item(ItemKind::Text, text.substr(pos, 1));
+        ++pos;
+        run_start = pos;
+        break;
+      case '!':
+        if (pos + 1 < n && text[pos + 1] == '[') {
+          flush_text(pos);
+          brackets.push_back({static_cast<std::uint32_t>(items.size()),
+                              static_cast<std::uint32_t>(delimiters.size()),
+                              pos + 1, true, true});
+          push_item(ItemKind::Text, text.substr(pos, 2));
+          pos += 2;
+          run_start = pos;
+        } else {
+          ++pos;
+        }
+        break;
+      case ']':
+        handle_close_bracket(pos);
+        break;
+      case '<':
+        handle_angle_bracket(pos);
+        break;
+      case '&':
+        handle_character_reference(pos);
+        break;
+      default:
+        ++pos;
+        break;
+    }
+  }
+  flush_text(n);
+}
+
+// `pos` is at a line ending; `hard` when a backslash stood before it.
+void InlineParserState::handle_line_ending(std::size_t& pos, bool hard) {
+  if (!hard) {
+    // Spaces at the end of the line are dropped; two or more make the
+    // break a hard one.
+    std::size_t end = pos;
+    while (end > run_start && text[end - 1] == ' ') --end;
+    hard = pos - end >= 2;
+    flush_text(end);
+  }
+  push_item(hard ? ItemKind::HardBreak : ItemKind::SoftBreak);
+  const std::size_t n = text.size();
+  if (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') ++pos;
+  ++pos;
+  while (pos < n && is_space_or_tab(text[pos])) ++pos;
+  run_start = pos;
+}
+
+void InlineParserState::handle_character_reference(std::size_t& pos) {
+  const CharacterReference ref = scan_character_reference(text, pos);
+  if (ref.length == 0) {
+    ++pos;
+    return;
+  }
+  flush_text(pos);
+  if (!ref.named.empty()) {
+    push_item(ItemKind::Text, ref.named);
+  } else {
+    scratch.clear();
+    append_utf8(scratch, ref.code_point);
+    push_item(ItemKind::Text, arena.store(scratch));
+  }
+  pos += ref.length;
+  run_start = pos;
+}
+
+void InlineParserState::handle_angle_bracket(std::size_t& pos) {
+  bool email = false;
+  std::size_t end = scan_autolink(text, pos, email);
+  if (end != kNoMatch) {
+    flush_text(pos);
+    const std::string_view address = as_written(pos + 1, end - 1);
+    Item open;
+    open.kind = ItemKind::LinkOpen;
+    open.link = static_cast<std::uint32_t>(links.size());
+    links.push_back({email ? LinkKind::EmailAutolink : LinkKind::UriAutolink,
+                     address, {}, {}});
+    items.push_back(open);
+    push_item(ItemKind::Text, address);
+    push_item(ItemKind::LinkClose);
+    pos = end;
+    run_start = pos;
+    return;
+  }
+  end = scan_raw_html(text, pos, html_memo);
+  if (end != kNoMatch) {
+    flush_text(pos);
+    push_item(ItemKind::RawHtml, as_written(pos, end));
+    pos = end;
+    run_start = pos;
+    return;
+  }
+  ++pos;
+}
+
+void InlineParserState::emit(std::vector<RenderEvent>& out) {
+  out.reserve(out.size() + items.size() + 2 * matches.size());
+  const std::size_t first = out.size();
+  // Adjacent text pieces of this call that lie side by side in memory
+  // become one event.
+  auto add_text = [&out, first](std::string_view piece) {
+    if (piece.empty()) return;
+    if (out.size() > first) {
+      RenderEvent& last = out.back();
+      if (last.kind == EventKind::Text &&
+          last.text.data() + last.text.size() == piece.data()) {
+        last.text = std::string_view(last.text.data(),
+                                     last.text.size() + piece.size());
+        return;
+      }
+    }
+    out.push_back(RenderEvent::leaf(EventKind::Text, piece));
+  };
+  auto add_leaf = [&out](EventKind kind, std::string_view piece = {}) {
+    out.push_back(RenderEvent::leaf(kind, piece));
+  };
+  for (const Item& item : items) {
+    switch (item.kind) {
+      case ItemKind::Text:
+        add_text(item.text);
+        break;
+      case ItemKind::Delimiter: {
+        for (std::uint32_t m = item.closes; m != kNone; m = matches[m].next) {
+          out.push_back(RenderEvent::close(matches[m].element));
+        }
+        const std::size_t remaining =
+            item.text.size() - item.front_used - item.back_used;
+        if (remaining != 0) {
+          const std::string_view piece = item.text.substr(item.front_used, remaining);
+          add_text(piece);
+        }
+        for (std::uint32_t m = item.opens; m != kNone; m = matches[m].next) {
+          out.push_back(RenderEvent::open(matches[m].element));
+        }
+        break;
+      }
+      case ItemKind::CodeSpan:
+        add_leaf(EventKind::CodeSpan, item.text);
+        break;
+      case ItemKind::RawHtml:
+        add_leaf(EventKind::InlineRawHtml, item.text);
+        break;
+      case ItemKind::SoftBreak:
+        add_leaf(EventKind::SoftBreak);
+        break;
+      case ItemKind::HardBreak:
+        add_leaf(EventKind::HardBreak);
+        break;
+      case ItemKind::FootnoteRef: {
+        RenderEvent event = RenderEvent::leaf(EventKind::FootnoteRef);
+        event.label = item.text;
+        out.push_back(event);
+        break;
+      }
+      case ItemKind::LinkOpen: {
+        const LinkData& link = links[item.link];
+        RenderEvent event =
+            RenderEvent::open(item.image ? ElementKind::Image : ElementKind::Link);
+        event.link_kind = link.kind;
+        event.destination = link.destination;
+        event.title = link.title;
+        event.reference_label = link.reference_label;
+        out.push_back(event);
+        break;
+      }
+      case ItemKind::LinkClose:
+        out.push_back(
+            RenderEvent::close(item.image ? ElementKind::Image : ElementKind::Link));
+        break;
+    }
+  }
+}
+
+InlineParser::InlineParser(DocumentContext& document)
+    : state_(std::make_unique<InlineParserState>(document)) {}
+
+InlineParser::~InlineParser() = default;
+
+void InlineParser::parse(std::string_view content, InlineContainer where,
+                         std::vector<RenderEvent>& out) {
+  state_->parse(content, where, out);
+}
+
+void append_unescaped(std::string& out, std::string_view raw) {
+  append_resolved(out, raw);
+}
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,162 @@
+// The working state of the inline pass, shared by the files that implement
+// its parts (scanner, code spans, emphasis, links, extensions).
+//
+// Parsing one inline sequence builds a flat list of items (text pieces,
+// delimiter runs, code spans, link brackets, ...) in document order. Links
+// are resolved while scanning, by bracket matching; emphasis and
+// strikethrough are resolved afterwards by pairing delimiter runs, which
+// only records on each run which elements open after it or close before it.
+// The events are then written out in one pass over the items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/render_event.h"
+#include "markdown/document_context.h"
+#include "markdown/inline_parser.h"
+#include "markdown/link_syntax.h"
+#include "markdown/raw_html.h"
+#include "markdown/text_arena.h"
+
+namespace tessaline::markdown {
+
+inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+enum class ItemKind : std::uint8_t {
+  Text,
+  Delimiter,  // a run of "*", "_" or "~"; what is not used up stays text
+  CodeSpan,
+  RawHtml,
+  SoftBreak,
+  HardBreak,
+  LinkOpen,   // a "[" or "![" that became a link or image
+  LinkClose,
+  FootnoteRef,
+};
+
+struct Item {
+  std::string_view text;
+  ItemKind kind = ItemKind::Text;
+  bool image = false;           // LinkOpen, LinkClose
+  std::uint32_t link = kNone;   // LinkOpen: index into links
+  // Delimiter runs: characters used by pairs at the front (as a closer) and
+  // at the back (as an opener), and the elements closing before the run's
+  // remaining text and opening after it, as lists in `matches`.
+  std::uint32_t front_used = 0;
+  std::uint32_t back_used = 0;
+  std::uint32_t opens = kNone;
+  std::uint32_t closes = kNone;
+  std::uint32_t closes_tail = kNone;
+};
+
+struct MatchedElement {
+  ElementKind element;
+  std::uint32_t next;
+};
+
+struct Delimiter {
+  std::uint32_t item;
+  std::uint32_t count;     // characters not yet used
+  std::uint32_t original;  // length of the run as written
+  char ch;
+  bool can_open;
+  bool can_close;
+};
+
+struct Bracket {
+  std::uint32_t item;        // the "[" or "![" item
+  std::uint32_t delimiters;  // delimiters.size() when pushed
+  std::size_t position;      // offset of the "["
+  bool image;
+  bool active;
+};
+
+struct LinkData {
+  LinkKind kind;
+  std::string_view destination;
+  std::string_view title;
+  std::string_view reference_label;
+};
+
+class InlineParserState {
+ public:
+  explicit InlineParserState(DocumentContext& document);
+
+  void parse(std::string_view content, InlineContainer where,
+             std::vector<RenderEvent>& out);
+
+  // scanner (inline_parser.cpp)
+  void scan();
+  void flush_text(std::size_t end);
+  void push_item(ItemKind kind, std::string_view text = {});
+  void handle_line_ending(std::size_t& pos, bool hard);
+  void handle_character_reference(std::size_t& pos);
+  void handle_angle_bracket(std::size_t& pos);
+  void emit(std::vector<RenderEvent>& out);
+
+  // code spans (code_spans.cpp)
+  void handle_backticks(std::size_t& pos);
+  std::size_t find_closing_backticks(std::size_t from, std::size_t length);
+
+  // delimiter runs and their pairing (emphasis.cpp, strikethrough.cpp)
+  void handle_delimiter_run(std::size_t& pos);
+  void tilde_flanking(std::size_t start, std::size_t end, bool& can_open,
+                      bool& can_close) const;
+  void process_emphasis(std::size_t bottom);
+  void add_match(std::uint32_t opener, std::uint32_t closer,
+                 ElementKind element, std::uint32_t used);
+
+  // links and images (links.cpp)
+  void handle_close_bracket(std::size_t& pos);
+  bool try_inline_link(std::size_t after, std::size_t& end,
+                       std::string_view& destination, std::string_view& title);
+  const LinkReference* lookup_reference(std::string_view label);
+  void make_link(const Bracket& opener, std::size_t close_pos, LinkKind kind,
+                 std::string_view destination, std::string_view title,
+                 std::string_view reference_label);
+  std::string_view resolve(std::string_view raw);
+
+  // footnote references (footnote_references.cpp)
+  bool is_bracketed_footnote_label(std::size_t bracket, std::size_t* end,
+                                   std::string* label);
+  bool try_footnote_reference(const Bracket& opener, std::size_t close_pos,
+                              std::size_t& pos);
+
+  // table cells (table_cell_escapes.cpp)
+  std::string_view prepare_cell_text(std::string_view cell);
+  std::string_view as_written(std::size_t start, std::size_t end) const;
+
+  DocumentContext& document;
+  bool strikethrough = false;
+  bool footnotes = false;
+
+  std::string_view text;      // what is parsed (a cell without "\" before "|")
+  std::string_view original;  // the content as handed over
+  InlineContainer where = InlineContainer::Block;
+  std::size_t run_start = 0;  // start of the pending text run
+
+  std::vector<Item> items;
+  std::vector<MatchedElement> matches;
+  std::vector<Delimiter> delimiters;
+  std::vector<Bracket> brackets;
+  std::vector<LinkData> links;
+  std::vector<std::uint32_t> openers;  // pairing stack
+  // Offsets in `text` of the pipes whose backslash was removed.
+  std::vector<std::uint32_t> removed_backslashes;
+
+  // Code spans: for each backtick run length, the last offset at which a
+  // run of that length was seen, once the rest of the text was scanned.
+  std::vector<std::size_t> backtick_runs;
+  bool backticks_scanned = false;
+
+  RawHtmlMemo html_memo;
+  TitleScanMemo title_memo;
+  TextArena arena;
+  std::string scratch;
+};
+
+}  // namespace tessaline::markdown

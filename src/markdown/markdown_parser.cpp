@@ -1,0 +1,14 @@
+#include "markdown/markdown_parser.h"
+
+#include "markdown/parsed_document.h"
+
+namespace tessaline {
+
+MarkdownParser::MarkdownParser(std::string_view source, MarkdownOptions options)
+    : document_(std::make_unique<markdown::ParsedDocument>(source, options)) {}
+
+MarkdownParser::~MarkdownParser() = default;
+
+bool MarkdownParser::next(RenderEvent& event) { return document_->next(event); }
+
+}  // namespace tessaline

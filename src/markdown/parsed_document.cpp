@@ -1,0 +1,272 @@
+#include "markdown/parsed_document.h"
+
+#include <cstring>
+
+#include "markdown/block_parser.h"
+
+namespace tessaline::markdown {
+
+namespace {
+
+std::string_view replaced_source(std::string_view source, std::string& owned) {
+  if (std::memchr(source.data(), 0, source.size()) == nullptr) return source;
+  owned.reserve(source.size() + 64);
+  for (const char c : source) {
+    if (c == '\0') {
+      owned.append("\xEF\xBF\xBD");
+    } else {
+      owned.push_back(c);
+    }
+  }
+  return owned;
+}
+
+constexpr std::string_view kSpaces = "    ";
+constexpr std::string_view kLineFeed = "\n";
+
+}  // namespace
+
+ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
+    : context_(source, options), inline_parser_(context_) {
+  tree_.source = replaced_source(source, owned_source_);
+  BlockParser parser(tree_, context_);
+  parser.parse();
+  pending_.reserve(64);
+}
+
+bool ParsedDocument::next(RenderEvent& event) {
+  while (pending_pos_ >= pending_.size()) {
+    if (phase_ == Phase::Done) return false;
+    pending_.clear();
+    pending_pos_ = 0;
+    fill();
+  }
+  event = pending_[pending_pos_++];
+  return true;
+}
+
+void ParsedDocument::fill() {
+  switch (phase_) {
+    case Phase::Enter:
+      enter_node();
+      break;
+    case Phase::Exit:
+      exit_node();
+      break;
+    case Phase::Lines:
+      emit_lines();
+      break;
+    case Phase::Table:
+      emit_table();
+      break;
+    case Phase::Done:
+      break;
+  }
+}
+
+void ParsedDocument::leave(NodeIndex index) {
+  const BlockNode& n = tree_.nodes[index];
+  if (index == 0) {
+    phase_ = Phase::Done;
+  } else if (n.next != kNoNode) {
+    current_ = n.next;
+    phase_ = Phase::Enter;
+  } else {
+    current_ = n.parent;
+    phase_ = Phase::Exit;
+  }
+}
+
+bool ParsedDocument::in_tight_item(const BlockNode& n) const {
+  if (n.parent == kNoNode) return false;
+  const BlockNode& item = tree_.nodes[n.parent];
+  if (item.kind != BlockKind::ListItem) return false;
+  return tree_.nodes[item.parent].tight;
+}
+
+void ParsedDocument::enter_node() {
+  const BlockNode& n = tree_.nodes[current_];
+  RenderEvent event;
+  switch (n.kind) {
+    case BlockKind::Document:
+      break;
+    case BlockKind::BlockQuote:
+      pending_.push_back(RenderEvent::open(ElementKind::BlockQuote));
+      break;
+    case BlockKind::List:
+      event = RenderEvent::open(ElementKind::List);
+      event.ordered = n.ordered;
+      event.has_start = n.ordered;
+      event.start = n.number;
+      pending_.push_back(event);
+      break;
+    case BlockKind::ListItem:
+      pending_.push_back(RenderEvent::open(ElementKind::ListItem));
+      if (n.task != TaskMark::None) {
+        event = RenderEvent::leaf(EventKind::TaskMarker);
+        event.checked = n.task == TaskMark::Checked;
+        pending_.push_back(event);
+      }
+      break;
+    case BlockKind::FootnoteDefinition:
+      event = RenderEvent::open(ElementKind::FootnoteDefinition);
+      event.label = tree_.view(n.text);
+      pending_.push_back(event);
+      break;
+    case BlockKind::Paragraph:
+    case BlockKind::Heading:
+      emit_inline_block(n);
+      leave(current_);
+      return;
+    case BlockKind::ThematicBreak:
+      pending_.push_back(RenderEvent::leaf(EventKind::ThematicBreak));
+      leave(current_);
+      return;
+    case BlockKind::IndentedCode:
+    case BlockKind::FencedCode:
+      event = RenderEvent::open(ElementKind::CodeBlock);
+      event.fenced = n.kind == BlockKind::FencedCode;
+      if (event.fenced) event.info_string = tree_.view(n.text);
+      pending_.push_back(event);
+      line_ = 0;
+      phase_ = Phase::Lines;
+      return;
+    case BlockKind::HtmlBlock:
+      pending_.push_back(RenderEvent::open(ElementKind::HtmlBlock));
+      line_ = 0;
+      phase_ = Phase::Lines;
+      return;
+    case BlockKind::Table:
+      event = RenderEvent::open(ElementKind::Table);
+      event.alignments = std::span<const ColumnAlignment>(tree_.alignments.data() + n.a, n.b);
+      pending_.push_back(event);
+      pending_.push_back(RenderEvent::open(ElementKind::TableHead));
+      row_ = 0;
+      column_ = 0;
+      phase_ = Phase::Table;
+      return;
+  }
+  if (n.first_child != kNoNode) {
+    current_ = n.first_child;
+    phase_ = Phase::Enter;
+  } else {
+    phase_ = Phase::Exit;
+  }
+}
+
+void ParsedDocument::exit_node() {
+  const BlockNode& n = tree_.nodes[current_];
+  RenderEvent event;
+  switch (n.kind) {
+    case BlockKind::BlockQuote:
+      pending_.push_back(RenderEvent::close(ElementKind::BlockQuote));
+      break;
+    case BlockKind::List:
+      event = RenderEvent::close(ElementKind::List);
+      event.ordered = n.ordered;
+      pending_.push_back(event);
+      break;
+    case BlockKind::ListItem:
+      pending_.push_back(RenderEvent::close(ElementKind::ListItem));
+      break;
+    case BlockKind::FootnoteDefinition:
+      pending_.push_back(RenderEvent::close(ElementKind::FootnoteDefinition));
+      break;
+    default:
+      break;
+  }
+  leave(current_);
+}
+
+void ParsedDocument::emit_inline_block(const BlockNode& n) {
+  const bool heading = n.kind == BlockKind::Heading;
+  const bool bare = !heading && in_tight_item(n);
+  RenderEvent event;
+  if (heading) {
+    event = RenderEvent::open(ElementKind::Heading);
+    event.level = n.level;
+    if (n.a != kNoNode) event.heading = &tree_.decorations[n.a];
+    pending_.push_back(event);
+  } else if (!bare) {
+    pending_.push_back(RenderEvent::open(ElementKind::Paragraph));
+  }
+  if (n.task != TaskMark::None) {
+    event = RenderEvent::leaf(EventKind::TaskMarker);
+    event.checked = n.task == TaskMark::Checked;
+    pending_.push_back(event);
+  }
+  const std::string_view content = block_content(tree_, n, content_buffer_);
+  inline_parser_.parse(content, InlineContainer::Block, pending_);
+  if (heading) {
+    event = RenderEvent::close(ElementKind::Heading);
+    event.level = n.level;
+    pending_.push_back(event);
+  } else if (!bare) {
+    pending_.push_back(RenderEvent::close(ElementKind::Paragraph));
+  }
+}
+
+void ParsedDocument::emit_lines() {
+  const BlockNode& n = tree_.nodes[current_];
+  const bool html = n.kind == BlockKind::HtmlBlock;
+  const EventKind kind = html ? EventKind::RawHtml : EventKind::Text;
+  const std::string_view source = tree_.source;
+  // A batch of lines; lines that lie next to each other in the source and
+  // need no change go out as one text.
+  std::uint32_t budget = 64;
+  while (line_ < n.count && budget > 0) {
+    --budget;
+    const SourceLine& first = tree_.lines[n.first + line_];
+    if (first.pad > 0) pending_.push_back(RenderEvent::leaf(EventKind::Text, kSpaces.substr(0, first.pad)));
+    std::size_t start = first.start;
+    std::size_t end = first.end;
+    const SourceLine* line = &first;
+    ++line_;
+    for (;;) {
+      const bool crlf = line->ending == 2;
+      if (crlf) {
+        end = line->end;
+        break;
+      }
+      end = line->end + line->ending;
+      if (line_ >= n.count) break;
+      const SourceLine& next = tree_.lines[n.first + line_];
+      if (next.pad > 0 || next.start != end) break;
+      line = &next;
+      ++line_;
+    }
+    if (end > start) pending_.push_back(RenderEvent::leaf(kind, source.substr(start, end - start)));
+    if (line->ending == 2) pending_.push_back(RenderEvent::leaf(kind, kLineFeed));
+  }
+  if (line_ >= n.count) {
+    pending_.push_back(RenderEvent::close(html ? ElementKind::HtmlBlock : ElementKind::CodeBlock));
+    leave(current_);
+  }
+}
+
+void ParsedDocument::emit_table() {
+  const BlockNode& n = tree_.nodes[current_];
+  if (row_ >= n.count) {
+    pending_.push_back(RenderEvent::close(ElementKind::Table));
+    leave(current_);
+    return;
+  }
+  const TableRowSpan& row = tree_.rows[n.first + row_];
+  if (column_ == 0 && row_ > 0) pending_.push_back(RenderEvent::open(ElementKind::TableRow));
+  if (column_ < n.b) {
+    pending_.push_back(RenderEvent::open(ElementKind::TableCell));
+    if (column_ < row.cell_count) {
+      const TableCellSpan& cell = tree_.cells[row.first_cell + column_];
+      inline_parser_.parse(tree_.source.substr(cell.start, cell.end - cell.start),
+                           InlineContainer::TableCell, pending_);
+    }
+    pending_.push_back(RenderEvent::close(ElementKind::TableCell));
+    ++column_;
+    return;
+  }
+  pending_.push_back(RenderEvent::close(row_ == 0 ? ElementKind::TableHead : ElementKind::TableRow));
+  ++row_;
+  column_ = 0;
+}
+
+}  // namespace tessaline::markdown

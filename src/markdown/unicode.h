@@ -1,0 +1,66 @@
+// The Unicode character data the inline pass needs: white space (category
+// Zs plus the ASCII blanks) and punctuation (categories P and S) for
+// delimiter flanking, UTF-8 decoding around a position, and full case
+// folding for matching labels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessaline::markdown {
+
+struct CodePointRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+struct CaseFoldEntry {
+  std::uint32_t code_point;
+  std::uint16_t offset;  // into kCaseFoldText
+  std::uint8_t length;   // bytes of UTF-8
+};
+
+namespace unicode_data {
+extern const CodePointRange kSpaceSeparators[];
+extern const std::size_t kSpaceSeparators_size;
+extern const CodePointRange kPunctuationOrSymbol[];
+extern const std::size_t kPunctuationOrSymbol_size;
+extern const CaseFoldEntry kCaseFolds[];
+extern const std::size_t kCaseFolds_size;
+extern const char kCaseFoldText[];
+}  // namespace unicode_data
+
+// A decoded character: its code point and the number of bytes it takes.
+// Malformed UTF-8 decodes as one byte whose code point is the byte value
+// plus 0x110000, which belongs to no category and folds to itself.
+struct DecodedChar {
+  std::uint32_t code_point;
+  std::uint32_t length;
+};
+
+inline constexpr std::uint32_t kMalformedBase = 0x110000;
+
+DecodedChar decode_utf8(std::string_view text, std::size_t pos);
+// The character that ends just before `pos` (pos > 0).
+DecodedChar decode_utf8_before(std::string_view text, std::size_t pos);
+
+bool is_ascii_punctuation(unsigned char c);
+
+// Appends the UTF-8 encoding of the valid code point `cp`.
+void append_utf8(std::string& out, std::uint32_t cp);
+
+// Unicode white space as emphasis flanking reads it: Zs, tab, line feed,
+// form feed and carriage return.
+bool is_unicode_whitespace(std::uint32_t cp);
+// Unicode punctuation: general categories P and S.
+bool is_unicode_punctuation(std::uint32_t cp);
+
+// Appends the full case folding of `text` to `out`.
+void append_case_folded(std::string& out, std::string_view text);
+
+// Number of characters in `text` (malformed bytes count one each).
+std::size_t count_characters(std::string_view text);
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,324 @@
+#include "fake_host.h"
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+using Kind = napi_value__::Kind;
+
+napi_value napi_env__::string(std::string text) {
+  napi_value__ value;
+  value.kind = Kind::String;
+  value.text = std::move(text);
+  return make(std::move(value));
+}
+
+napi_value napi_env__::boolean(bool flag) {
+  napi_value__ value;
+  value.kind = Kind::Boolean;
+  value.boolean = flag;
+  return make(std::move(value));
+}
+
+napi_value napi_env__::undefined() { return make(napi_value__{}); }
+
+napi_value napi_env__::object() {
+  napi_value__ value;
+  value.kind = Kind::Object;
+  return make(std::move(value));
+}
+
+namespace fake_host {
+
+Behaviour& behaviour() {
+  static Behaviour instance;
+  return instance;
+}
+
+std::atomic<int>& get_version_calls() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
+namespace {
+
+// The injected failure, if `call` is the one told to fail.
+bool fails(napi_env env, const char* call, napi_status& status) {
+  const Behaviour& b = behaviour();
+  if (b.failing_call != call) return false;
+  if (b.failure_throws && env->pending_exception == nullptr) {
+    napi_value__ error;
+    error.kind = Kind::Error;
+    error.text = "exception left pending by the host";
+    env->pending_exception = env->make(std::move(error));
+  }
+  status = b.failure_status;
+  return true;
+}
+
+napi_status make_error(napi_env env, Kind kind, napi_value code,
+                       napi_value message, napi_value* result) {
+  if (message == nullptr || message->kind != Kind::String) {
+    return napi_string_expected;
+  }
+  napi_value__ error;
+  error.kind = kind;
+  error.text = message->text;
+  error.has_code = code != nullptr;
+  *result = env->make(std::move(error));
+  return napi_ok;
+}
+
+int log_fd = -1;
+
+std::string read_all(int fd) {
+  std::string text;
+  ::lseek(fd, 0, SEEK_SET);
+  char buffer[4096];
+  ssize_t count;
+  while ((count = ::read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
+}  // namespace
+
+RegisterModule load_addon() {
+  void* addon = dlopen(TESSALINE_ADDON_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (addon == nullptr) throw std::runtime_error(dlerror());
+  void* entry = dlsym(addon, "napi_register_module_v1");
+  if (entry == nullptr) throw std::runtime_error(dlerror());
+  return reinterpret_cast<RegisterModule>(entry);
+}
+
+std::string call(napi_env env, napi_value function,
+                 std::vector<napi_value> arguments) {
+  if (function == nullptr || function->kind != Kind::Function) {
+    return "not a function";
+  }
+  napi_callback_info__ info{std::move(arguments), function->data};
+  napi_value result = function->callback(env, &info);
+  if (napi_value error = env->pending_exception) {
+    env->pending_exception = nullptr;
+    std::string outcome = error->kind == Kind::TypeError ? "threw TypeError "
+                          : error->kind == Kind::Error   ? "threw Error "
+                                                         : "threw value ";
+    outcome += error->text;
+    if (error->has_code) outcome += " (code)";
+    if (result != nullptr) outcome += " and returned a value";
+    return outcome;
+  }
+  if (result == nullptr) return "returned nothing";
+  if (result->kind != Kind::String) return "returned a non-string";
+  return "string " + result->text;
+}
+
+std::string describe_export(napi_value exports) {
+  auto found = exports->properties.find("processMarkdown");
+  if (found == exports->properties.end()) return "absent";
+  napi_value function = found->second;
+  if (function->kind != Kind::Function) return "not a function";
+  return "function " + function->text +
+         (function->data != nullptr ? " with data" : "");
+}
+
+void log_line(const std::string& line) {
+  std::string text = line + "\n";
+  if (::write(log_fd, text.data(), text.size()) < 0) std::abort();
+}
+
+std::string temp_file(const std::string& content) {
+  char path[] = "/tmp/tessaline-host-XXXXXX";
+  int fd = ::mkstemp(path);
+  if (fd < 0 || ::write(fd, content.data(), content.size()) !=
+                    static_cast<ssize_t>(content.size())) {
+    throw std::runtime_error("cannot write a temporary file");
+  }
+  ::close(fd);
+  return path;
+}
+
+ChildResult run_in_child_impl(void (*body)(void*), void* context) {
+  int log = ::memfd_create("log", 0);
+  int out = ::memfd_create("stdout", 0);
+  int err = ::memfd_create("stderr", 0);
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    log_fd = log;
+    body(context);
+    std::fflush(nullptr);
+    ::_exit(0);
+  }
+  ChildResult result;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.log = read_all(log);
+  result.stdout_text = read_all(out);
+  result.stderr_text = read_all(err);
+  ::close(log);
+  ::close(out);
+  ::close(err);
+  return result;
+}
+
+}  // namespace fake_host
+
+// The host's Node-API, as far as the add-on uses it.
+extern "C" {
+
+using fake_host::fails;
+
+#ifndef FAKE_HOST_WITHOUT_GET_VERSION
+napi_status napi_get_version(napi_env env, std::uint32_t* result) {
+  ++fake_host::get_version_calls();
+  napi_status status;
+  if (fails(env, "napi_get_version", status)) return status;
+  *result = fake_host::behaviour().version;
+  return napi_ok;
+}
+#endif
+
+napi_status napi_create_function(napi_env env, const char* name,
+                                 std::size_t length, napi_callback callback,
+                                 void* data, napi_value* result) {
+  napi_status status;
+  if (fails(env, "napi_create_function", status)) return status;
+  napi_value__ function;
+  function.kind = Kind::Function;
+  function.text.assign(name, length);
+  function.callback = callback;
+  function.data = data;
+  *result = env->make(std::move(function));
+  return napi_ok;
+}
+
+napi_status napi_create_string_utf8(napi_env env, const char* text,
+                                    std::size_t length, napi_value* result) {
+  napi_status status;
+  if (fails(env, "napi_create_string_utf8", status)) return status;
+  std::string value = length == SIZE_MAX ? std::string(text)
+                                         : std::string(text, length);
+  const std::string& refused = fake_host::behaviour().refused_string_prefix;
+  if (!refused.empty() && value.starts_with(refused)) return napi_invalid_arg;
+  *result = env->string(std::move(value));
+  return napi_ok;
+}
+
+napi_status napi_set_property(napi_env env, napi_value object, napi_value key,
+                              napi_value value) {
+  napi_status status;
+  if (fails(env, "napi_set_property", status)) return status;
+  if (object->kind != Kind::Object || key->kind != Kind::String) {
+    return napi_invalid_arg;
+  }
+  object->properties[key->text] = value;
+  return napi_ok;
+}
+
+napi_status napi_get_cb_info(napi_env env, napi_callback_info info,
+                             std::size_t* argc, napi_value* argv,
+                             napi_value* this_arg, void** data) {
+  napi_status status;
+  if (fails(env, "napi_get_cb_info", status)) return status;
+  if (argv != nullptr) {
+    for (std::size_t i = 0; i < *argc; ++i) {
+      argv[i] = i < info->arguments.size() ? info->arguments[i]
+                                           : env->undefined();
+    }
+  }
+  if (argc != nullptr) *argc = info->arguments.size();
+  if (this_arg != nullptr) *this_arg = env->undefined();
+  if (data != nullptr) *data = info->data;
+  return napi_ok;
+}
+
+napi_status napi_typeof(napi_env env, napi_value value,
+                        napi_valuetype* result) {
+  napi_status status;
+  if (fails(env, "napi_typeof", status)) return status;
+  switch (value->kind) {
+    case Kind::Undefined: *result = napi_undefined; break;
+    case Kind::Boolean: *result = napi_boolean; break;
+    case Kind::String: *result = napi_string; break;
+    case Kind::Function: *result = napi_function; break;
+    default: *result = napi_object; break;
+  }
+  return napi_ok;
+}
+
+napi_status napi_get_value_string_utf8(napi_env env, napi_value value,
+                                       char* buffer, std::size_t size,
+                                       std::size_t* result) {
+  napi_status status;
+  if (fails(env, "napi_get_value_string_utf8", status)) return status;
+  if (value->kind != Kind::String) return napi_string_expected;
+  if (buffer == nullptr) {
+    *result = value->text.size();
+    return napi_ok;
+  }
+  std::size_t count = size == 0 ? 0 : std::min(value->text.size(), size - 1);
+  std::memcpy(buffer, value->text.data(), count);
+  if (size != 0) buffer[count] = '\0';
+  *result = count;
+  return napi_ok;
+}
+
+#ifndef FAKE_HOST_WITHOUT_GET_VALUE_BOOL
+napi_status napi_get_value_bool(napi_env env, napi_value value, bool* result) {
+  napi_status status;
+  if (fails(env, "napi_get_value_bool", status)) return status;
+  if (value->kind != Kind::Boolean) return napi_boolean_expected;
+  *result = value->boolean;
+  return napi_ok;
+}
+#endif
+
+napi_status napi_create_error(napi_env env, napi_value code, napi_value message,
+                              napi_value* result) {
+  napi_status status;
+  if (fails(env, "napi_create_error", status)) return status;
+  return fake_host::make_error(env, Kind::Error, code, message, result);
+}
+
+napi_status napi_create_type_error(napi_env env, napi_value code,
+                                   napi_value message, napi_value* result) {
+  napi_status status;
+  if (fails(env, "napi_create_type_error", status)) return status;
+  return fake_host::make_error(env, Kind::TypeError, code, message, result);
+}
+
+napi_status napi_throw(napi_env env, napi_value error) {
+  napi_status status;
+  if (fails(env, "napi_throw", status)) return status;
+  if (env->pending_exception != nullptr) return napi_pending_exception;
+  env->pending_exception = error;
+  return napi_ok;
+}
+
+napi_status napi_is_exception_pending(napi_env env, bool* result) {
+  *result = env->pending_exception != nullptr;
+  return napi_ok;
+}
+
+napi_status napi_get_and_clear_last_exception(napi_env env,
+                                              napi_value* result) {
+  *result = env->pending_exception != nullptr ? env->pending_exception
+                                              : env->undefined();
+  env->pending_exception = nullptr;
+  return napi_ok;
+}
+
+}  // extern "C"

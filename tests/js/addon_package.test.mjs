@@ -1,0 +1,34 @@
+// The package's entry points hand out the add-on's own exports object and
+// function, the same through require and import.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+
+test('require gives the add-on exports with processMarkdown alone', () => {
+  const addon = require('../..');
+  assert.deepEqual(Object.keys(addon), ['processMarkdown']);
+  assert.equal(addon, require('../../build/tessaline.node'));
+  assert.equal(typeof addon.processMarkdown, 'function');
+  assert.equal(addon.processMarkdown.name, 'tessaline::process_markdown');
+});
+
+test('processMarkdown is stored by plain assignment', () => {
+  assert.deepEqual(Object.getOwnPropertyDescriptor(require('../..'), 'processMarkdown'), {
+    value: require('../..').processMarkdown,
+    writable: true,
+    enumerable: true,
+    configurable: true,
+  });
+});
+
+test('import gives the same function, by name and as the default export', async () => {
+  const addon = require('../..');
+  const byPackageName = await import('tessaline');
+  assert.equal(byPackageName.processMarkdown, addon.processMarkdown);
+  assert.equal(byPackageName.default, addon);
+  const byPath = await import('../../index.mjs');
+  assert.equal(byPath.processMarkdown, addon.processMarkdown);
+  assert.equal(require('tessaline'), addon);
+});

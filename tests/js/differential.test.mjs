@@ -1,0 +1,95 @@
+// Differential test against commonmark.js, the CommonMark reference
+// implementation for JavaScript: random token-soup documents must convert to
+// the same HTML, apart from the differences by design that
+// support/html_forms.mjs names. More documents: npm run differential.
+import assert from 'node:assert/strict';
+import { after, test } from 'node:test';
+
+import { describeFailure, referenceHtml, runDifferential } from './support/differential.mjs';
+import { htmlOfModuleText, TessalineConverter } from './support/tessaline_html.mjs';
+import { sameHtml } from './support/html_forms.mjs';
+import { soupDocument } from './support/token_soup.mjs';
+
+const SEEDS = [1, 2, 3, 20240531];
+const DOCUMENTS_PER_SEED = 1500;
+const SHOWN = 3;
+
+// Made on first use, so that the harness's own checks below run even when
+// the add-on cannot be loaded.
+let converter;
+const ourConverter = () => (converter ??= new TessalineConverter(process.env.TESSALINE_ADDON));
+after(() => converter?.close());
+
+for (const seed of SEEDS) {
+  test(`token soup, seed ${seed}: ${DOCUMENTS_PER_SEED} documents match commonmark.js`, () => {
+    const { failures } = runDifferential({ seed, count: DOCUMENTS_PER_SEED, converter: ourConverter() });
+    if (failures.length > 0) {
+      const shown = failures.slice(0, SHOWN).map(describeFailure).join('\n\n');
+      assert.fail(
+        `${failures.length} of ${DOCUMENTS_PER_SEED} documents differ; the first ${Math.min(
+          SHOWN,
+          failures.length,
+        )}:\n\n${shown}`,
+      );
+    }
+  });
+}
+
+// The harness decides what a passing document means, so its own parts are
+// checked on inputs whose answer is known.
+test('the module text is unescaped exactly', () => {
+  assert.equal(htmlOfModuleText('export default ``;'), '');
+  assert.equal(htmlOfModuleText('export default `a\\`b\\\\c\\${d}$e\r`;'), 'a`b\\c${d}$e\r');
+  assert.throws(() => htmlOfModuleText('export default `a`b`;'), /unescaped backtick/);
+  assert.throws(() => htmlOfModuleText('export default `${x}`;'), /unescaped/);
+  assert.throws(() => htmlOfModuleText('export default `\\n`;'), /unexpected escape/);
+  assert.throws(() => htmlOfModuleText('export default `a`'), /not a module text/);
+});
+
+test('the soup is reproducible and varied', () => {
+  assert.equal(soupDocument(7, 3), soupDocument(7, 3));
+  const documents = new Set();
+  for (let i = 0; i < 200; i++) documents.add(soupDocument(7, i));
+  assert.ok(documents.size > 190, `only ${documents.size} distinct documents of 200`);
+  const all = [...documents].join('');
+  for (const needle of ['\r\n', '\t', '```', '> ', '](', '<!--', '&#', '*', '`']) {
+    assert.ok(all.includes(needle), `no ${JSON.stringify(needle)} in 200 documents`);
+  }
+});
+
+test('normalisation bridges the differences by design and no others', () => {
+  const cases = [
+    // [document, reference HTML, our HTML, same?]
+    ['"a"\n', '<p>&quot;a&quot;</p>\n', '<p>"a"</p>\n', true],
+    ['"a"\n', '<p>&quot;a&quot;</p>\n', '<p>&quot;a&quot;</p>\n', false],
+    ["[a](/u \"it's\")\n", '<p><a href="/u" title="it\'s">a</a></p>\n',
+      '<p><a href="/u" title="it&#39;s">a</a></p>\n', true],
+    ["[a](/u \"it's\")\n", '<p><a href="/u" title="it\'s">a</a></p>\n',
+      '<p><a href="/u" title="it\'s">a</a></p>\n', false],
+    ["[a](x'y)\n", '<p><a href="x\'y">a</a></p>\n', '<p><a href="x&#x27;y">a</a></p>\n', true],
+    ['[a](x^%)\n', '<p><a href="x%5E%25">a</a></p>\n', '<p><a href="x^%">a</a></p>\n', true],
+    ['[a](x^)\n', '<p><a href="x%5E">a</a></p>\n', '<p><a href="x%5e">a</a></p>\n', false],
+    ['```a\tb\n```\n', '<pre><code class="language-a"></code></pre>\n',
+      '<pre><code class="language-a\tb"></code></pre>\n', true],
+    ['```a\tb\n```\n', '<pre><code class="language-a"></code></pre>\n',
+      '<pre><code class="language-ab"></code></pre>\n', false],
+    ['    a\rb\n', '<pre><code>a\nb\n</code></pre>\n', '<pre><code>a\rb\n</code></pre>\n', true],
+    ['a\r\nb\n', '<p>a\nb</p>\n', '<p>a\r\nb</p>\n', false],
+    ['```\nfoo', '<pre><code>foo\n</code></pre>\n', '<pre><code>foo</code></pre>\n', true],
+    ['```\nfoo\n', '<pre><code>foo\n</code></pre>\n', '<pre><code>foo</code></pre>\n', false],
+    ['```\nfoo', '<pre><code>foo\n</code></pre>\n', '<pre><code>fo</code></pre>\n', false],
+    ['![<b>"x"</b>](y)\n', '<p><img src="y" alt="<b>"x"</b>" /></p>\n',
+      '<p><img src="y" alt="&lt;b&gt;&quot;x&quot;&lt;/b&gt;" /></p>\n', true],
+    ['![<b>](y)\n', '<p><img src="y" alt="<b>" /></p>\n', '<p><img src="y" alt="" /></p>\n', false],
+    ['![a\nb](y)\n', '<p><img src="y" alt="a\nb" /></p>\n', '<p><img src="y" alt="a b" /></p>\n',
+      true],
+    ['<div>\n&quot;\n', '<div>\n&quot;\n', '<div>\n"\n', true],
+  ];
+  for (const [document, reference, ours, same] of cases) {
+    assert.equal(sameHtml(document, reference, ours), same, JSON.stringify([document, ours]));
+  }
+});
+
+test('the oracle is the CommonMark reference as installed', () => {
+  assert.equal(referenceHtml('*a* "b"\n'), '<p><em>a</em> &quot;b&quot;</p>\n');
+});

@@ -1,0 +1,73 @@
+// The differential comparison: token-soup documents through commonmark.js
+// (the CommonMark reference implementation for JavaScript, used only as an
+// oracle) and through our processMarkdown in the plain dialect.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { HtmlRenderer, Parser } from 'commonmark';
+
+import { sameHtml, normaliseOurs, normaliseReference } from './html_forms.mjs';
+import { soupDocument } from './token_soup.mjs';
+import { TessalineConverter } from './tessaline_html.mjs';
+
+export const FAILURE_DIR = '/tmp/tessaline-differential';
+
+export function referenceHtml(markdown) {
+  const parser = new Parser();
+  const renderer = new HtmlRenderer();
+  return renderer.render(parser.parse(markdown));
+}
+
+// Writes the document and both outputs next to each other and returns the
+// document's path.
+function saveFailure(seed, index, markdown, reference, ours) {
+  mkdirSync(FAILURE_DIR, { recursive: true });
+  const base = path.join(FAILURE_DIR, `seed-${seed}-doc-${index}`);
+  writeFileSync(`${base}.md`, markdown);
+  writeFileSync(`${base}.reference.html`, reference);
+  writeFileSync(`${base}.ours.html`, ours);
+  return `${base}.md`;
+}
+
+export function describeFailure({ seed, index, markdown, reference, ours, file }) {
+  const expected = normaliseReference(reference);
+  const actual = normaliseOurs(ours);
+  let at = 0;
+  while (at < expected.length && expected[at] === actual[at]) at++;
+  return [
+    `seed ${seed}, document ${index} (npm run differential -- --seed ${seed} --first ${index} --count 1)`,
+    `saved as ${file} (with .reference.html and .ours.html beside it)`,
+    `markdown:  ${JSON.stringify(markdown)}`,
+    `reference: ${JSON.stringify(reference)}`,
+    `ours:      ${JSON.stringify(ours)}`,
+    `after normalising, first difference at ${at}: reference ${JSON.stringify(
+      expected.slice(at, at + 40),
+    )}, ours ${JSON.stringify(actual.slice(at, at + 40))}`,
+  ].join('\n');
+}
+
+// Compares documents `first` to `first + count - 1` of the series `seed`.
+// Returns the number compared and the failures, each with what it takes to
+// reproduce it. A conversion that throws counts as a failure too.
+export function runDifferential({ seed, count, first = 0, addonPath, converter }) {
+  const own = converter ?? new TessalineConverter(addonPath);
+  const failures = [];
+  try {
+    for (let index = first; index < first + count; index++) {
+      const markdown = soupDocument(seed, index);
+      const reference = referenceHtml(markdown);
+      let ours;
+      try {
+        ours = own.toHtml(markdown, false);
+      } catch (error) {
+        ours = `(processMarkdown failed: ${error.message})`;
+      }
+      if (!sameHtml(markdown, reference, ours)) {
+        const file = saveFailure(seed, index, markdown, reference, ours);
+        failures.push({ seed, index, markdown, reference, ours, file });
+      }
+    }
+  } finally {
+    if (!converter) own.close();
+  }
+  return { compared: count, failures };
+}

@@ -1,0 +1,159 @@
+// Brings the HTML of the CommonMark reference implementation for JavaScript
+// (commonmark.js) and ours to one form where the two differ by design, and
+// nowhere else. Every rewrite below names the difference it bridges.
+//
+// Most rewrites turn the reference's form into ours and leave our output as
+// it was produced, so that a fault of ours that happens to produce the
+// reference's form still shows. Where both sides can hold either form for
+// the same input (percent escapes that the source already had, languages cut
+// at different white space), both sides are rewritten alike.
+//
+// The rewrites assume the raw HTML of the generated documents never holds
+// "&quot;", an apostrophe inside a double-quoted attribute value, or an
+// "alt" or "title" attribute; the token soup keeps to that.
+
+// Calls `content` for every stretch outside markup and `value` for every
+// double-quoted attribute value of a start tag; comments, processing
+// instructions, CDATA sections and declarations are copied as they are.
+export function rewriteHtml(html, { content = (text) => text, value = (tag, name, text) => text }) {
+  let out = '';
+  let i = 0;
+  const n = html.length;
+  while (i < n) {
+    const lt = html.indexOf('<', i);
+    const stop = lt < 0 ? n : lt;
+    if (stop > i) {
+      out += content(html.slice(i, stop));
+      i = stop;
+      continue;
+    }
+    const opaque = [
+      ['<!--', '-->', 2],
+      ['<![CDATA[', ']]>', 9],
+      ['<?', '?>', 2],
+    ].find(([open]) => html.startsWith(open, i));
+    if (opaque) {
+      const close = html.indexOf(opaque[1], i + opaque[2]);
+      const end = close < 0 ? n : close + opaque[1].length;
+      out += html.slice(i, end);
+      i = end;
+      continue;
+    }
+    const tag = /^<(\/?)([A-Za-z][A-Za-z0-9-]*)/.exec(html.slice(i, i + 80));
+    if (!tag) {
+      // A "<" that opens nothing ("<!X", "< b", "<3") is content; a
+      // declaration holds nothing that a rewrite would touch.
+      const next = html.indexOf('<', i + 1);
+      const end = next < 0 ? n : next;
+      out += content(html.slice(i, end));
+      i = end;
+      continue;
+    }
+    out += tag[0];
+    i += tag[0].length;
+    const tagName = tag[2].toLowerCase();
+    // Attributes up to the end of the tag.
+    while (i < n && html[i] !== '>') {
+      const attribute = /^[\s/]*([^\s"'<>=/]+)(\s*=\s*)?/.exec(html.slice(i, i + 200));
+      if (!attribute || attribute[0] === '') {
+        out += html[i++];
+        continue;
+      }
+      out += attribute[0];
+      i += attribute[0].length;
+      if (!attribute[2]) continue;
+      const quote = html[i];
+      if (quote === '"' || quote === "'") {
+        const close = html.indexOf(quote, i + 1);
+        const end = close < 0 ? n : close;
+        const text = html.slice(i + 1, end);
+        out += quote + (quote === '"' ? value(tagName, attribute[1].toLowerCase(), text) : text);
+        if (close >= 0) out += quote;
+        i = close < 0 ? n : close + 1;
+      }
+    }
+    if (i < n) out += html[i++];
+  }
+  return out;
+}
+
+// Difference: the reference writes raw HTML inside an image description
+// into the alt attribute as it is, tags and quotes included, which can end
+// the attribute early; we escape it like any text of the description. The
+// alt value of the reference's <img> runs to its closing '" />' or to
+// '" title="'; inside it, "<", ">", a quote and an "&" that starts none of
+// the entities of the reference's own escaping are escaped as we do.
+function escapeRawHtmlInAlt(html) {
+  return html.replace(/(<img src="[^"]*" alt=")([\s\S]*?)(" \/>|" title=")/g, (_, head, alt, tail) =>
+    head +
+    alt
+      .replace(/&(?!(?:amp|lt|gt|quot);)/g, '&amp;')
+      .replace(/</g, '&lt;')
+      .replace(/>/g, '&gt;')
+      .replace(/"/g, '&quot;') +
+    tail,
+  );
+}
+
+const URL_ATTRIBUTES = new Set(['a href', 'img src']);
+
+function reference_value(tag, name, text) {
+  const url = URL_ATTRIBUTES.has(`${tag} ${name}`);
+  // Difference: in attribute values the reference leaves an apostrophe as
+  // it is; we write "&#39;", and "&#x27;" in URLs.
+  return text.replace(/'/g, url ? '&#x27;' : '&#39;');
+}
+
+// Rewrites applied to both sides alike.
+function common_value(tag, name, text) {
+  if (URL_ATTRIBUTES.has(`${tag} ${name}`)) {
+    // Difference: the reference percent-encodes "^", and "%" where it starts
+    // no escape, which we copy as they are. Either side may also have copied
+    // "%5E" or "%25" from the source, so both are decoded on both sides.
+    return text.replace(/%5E/g, '^').replace(/%25/g, '%');
+  }
+  if (tag === 'code' && name === 'class' && text.startsWith('language-')) {
+    // Difference: the reference cuts the language of a fenced code block at
+    // the first white space of any kind; we cut it at the first space only.
+    return text.replace(/\s[\s\S]*$/, '');
+  }
+  if (tag === 'img' && name === 'alt') {
+    // Difference: a line break inside an image description is a space in
+    // our alt text and a line feed in the reference's. (A line feed inside
+    // raw HTML in the description is rewritten too.)
+    return text.replace(/\n/g, ' ');
+  }
+  return text;
+}
+
+export function normaliseReference(html) {
+  const repaired = escapeRawHtmlInAlt(html);
+  return rewriteHtml(repaired, {
+    // Difference: the reference writes a double quote in content as
+    // "&quot;"; we write the quote itself.
+    content: (text) => text.replace(/&quot;/g, '"'),
+    value: (tag, name, text) => common_value(tag, name, reference_value(tag, name, text)),
+  });
+}
+
+export function normaliseOurs(html) {
+  // Difference: inside code blocks and HTML blocks we keep a lone carriage
+  // return as the line ending it is; the reference turns every line ending
+  // into a line feed.
+  const lineFeeds = html.replace(/\r(?!\n)/g, '\n');
+  return rewriteHtml(lineFeeds, { value: common_value });
+}
+
+// Difference: when the last line of the source has no line ending and ends
+// a code block or an HTML block, we deliver it without one; the reference
+// adds a line feed. So for such a document, our HTML with one line feed
+// inserted where the two first part also counts as equal.
+export function sameHtml(document, reference, ours) {
+  const expected = normaliseReference(reference);
+  const actual = normaliseOurs(ours);
+  if (expected === actual) return true;
+  if (/[\r\n]$/.test(document) || document === '') return false;
+  let i = 0;
+  while (i < actual.length && actual[i] === expected[i]) i++;
+  return expected === `${actual.slice(0, i)}\n${actual.slice(i)}`;
+}

@@ -1,0 +1,24 @@
+// Child process of the heavy stress test: converts one file once and prints
+// the peak resident memory of the whole process next to the baseline that
+// it had before the call.
+// Usage: node --expose-gc big_document.mjs FILE EXTENSIONS(true|false)
+import { statSync } from 'node:fs';
+import { loadAddon } from './stress_lib.mjs';
+
+const [file, extensions] = process.argv.slice(2);
+const { processMarkdown } = loadAddon();
+globalThis.gc();
+const baselineKb = process.resourceUsage().maxRSS;
+const started = process.hrtime.bigint();
+const moduleText = processMarkdown(file, extensions === 'true');
+const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+const peakKb = process.resourceUsage().maxRSS;
+console.log(JSON.stringify({
+  inputBytes: statSync(file).size,
+  moduleChars: moduleText.length,
+  // Whether the result needed a two-byte string in the engine.
+  nonLatin1: /[^\u0000-\u00ff]/.test(moduleText.slice(0, 1 << 20)),
+  baselineKb,
+  peakKb,
+  seconds,
+}));

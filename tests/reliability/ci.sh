@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The reliability steps of CI, after npm test: the sanitizer build and its
+# runs, valgrind over the command-line program, a short fuzz run, and the
+# heavy stress forms. Installs what a fresh machine lacks for them.
+#   tests/reliability/ci.sh [FUZZ_SECONDS]   (default 120)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+fuzz_seconds="${1:-120}"
+
+missing=()
+command -v valgrind >/dev/null || missing+=(valgrind)
+command -v clang++ >/dev/null || missing+=(clang)
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+step() { echo; echo "=== reliability: $1 ($(date +%T))"; }
+
+step "sanitizer build and test suite"
+bash tests/reliability/sanitize.sh
+
+step "valgrind memcheck"
+bash tests/reliability/valgrind.sh
+
+step "fuzzing for ${fuzz_seconds} s"
+bash fuzz/run.sh "$fuzz_seconds"
+
+step "heavy stress"
+node scripts/build.mjs >/dev/null
+node tests/reliability/heavy_stress.mjs
+echo "=== reliability: all steps passed ($(date +%T))"

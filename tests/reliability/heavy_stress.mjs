@@ -1,0 +1,115 @@
+// The heavy stress forms, run by CI after the quick ones of npm test:
+//   1. 100,000 calls in one process: resident memory levels off;
+//   2. a 200 MB document: the peak resident memory stays within a small
+//      multiple of the input's size;
+//   3. 8 worker threads converting different documents 25,600 times in all,
+//      every result equal to the single-threaded one.
+// Usage: node tests/reliability/heavy_stress.mjs [--keep-going]
+// Prints the figures; exits non-zero when a bound is broken.
+import assert from 'node:assert/strict';
+import { closeSync, mkdtempSync, openSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { Worker } from 'node:worker_threads';
+import { loadAddon, makeDocument, runChild } from './stress_lib.mjs';
+
+const MiB = 1024 * 1024;
+const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
+
+// Growth allowed between the sample after 20,000 calls and the last one: a
+// leak of 100 bytes a call would exceed it.
+const CALLS = 100_000;
+const RSS_GROWTH_LIMIT = 8 * MiB;
+// Peak resident memory of the converting process above its baseline, as a
+// multiple of the input's size. The call holds the source, the HTML, the
+// module text and the engine's string (two bytes a character when the text
+// is not Latin-1) at its fullest moment.
+const BIG_INPUT = 200 * MiB;
+const PEAK_FACTOR_LIMIT = 5;
+
+function calls(dir) {
+  const files = [1, 2, 3, 4].map((seed) => {
+    const file = path.join(dir, `calls${seed}.md`);
+    writeFileSync(file, makeDocument(seed, 2_000 * seed));
+    return file;
+  });
+  const { samples, thrown } = runChild('call_loop.mjs', [CALLS, 10_000, ...files]);
+  assert.equal(thrown, CALLS / 5);
+  const base = samples.find((s) => s.calls === 20_000).rss;
+  const last = samples[samples.length - 1].rss;
+  const peak = Math.max(...samples.map((s) => s.rss));
+  console.log(`${CALLS} calls: RSS after 20,000 calls ${mib(base)}, after ${CALLS} ${mib(last)} ` +
+    `(growth ${mib(last - base)}, highest sample ${mib(peak)})`);
+  console.log(`  samples: ${samples.map((s) => `${s.calls / 1000}k=${mib(s.rss)}`).join(' ')}`);
+  assert.ok(last - base < RSS_GROWTH_LIMIT, `RSS grew by ${mib(last - base)} over ${CALLS - 20_000} calls`);
+}
+
+function bigDocument(dir) {
+  const file = path.join(dir, 'big.md');
+  const fd = openSync(file, 'w');
+  let written = 0;
+  for (let seed = 1; written < BIG_INPUT; seed++) {
+    const chunk = Buffer.from(makeDocument(seed, 4 * MiB));
+    writeSync(fd, chunk);
+    written += chunk.length;
+  }
+  closeSync(fd);
+  for (const extensions of [false, true]) {
+    const r = runChild('big_document.mjs', [file, extensions]);
+    const used = (r.peakKb - r.baselineKb) * 1024;
+    const factor = used / r.inputBytes;
+    console.log(`${mib(r.inputBytes)} document (${extensions ? 'extended' : 'plain'}): ` +
+      `${r.seconds.toFixed(2)} s, module text ${mib(r.moduleChars)} characters` +
+      `${r.nonLatin1 ? ' (two-byte string)' : ''}, peak RSS ${mib(r.peakKb * 1024)} ` +
+      `= baseline ${mib(r.baselineKb * 1024)} + ${mib(used)} (${factor.toFixed(2)} x input)`);
+    assert.ok(factor < PEAK_FACTOR_LIMIT, `peak ${factor.toFixed(2)} x the input's size`);
+  }
+}
+
+function runWorker(workerData) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(new URL('./convert_worker.mjs', import.meta.url), { workerData });
+    let message = null;
+    worker.on('message', (m) => { message = m; });
+    worker.on('error', reject);
+    worker.on('exit', (code) => (code === 0 && message ? resolve(message) : reject(new Error(`worker exited with ${code}`))));
+  });
+}
+
+async function threads(dir) {
+  const { processMarkdown } = loadAddon();
+  const files = Array.from({ length: 8 }, (_, i) => {
+    const file = path.join(dir, `thread${i}.md`);
+    writeFileSync(file, makeDocument(500 + i, 10_000 + 5_000 * i));
+    return file;
+  });
+  const expected = files.map((f) => [processMarkdown(f, false), processMarkdown(f, true)]);
+  const rounds = 200;
+  const started = Date.now();
+  const results = await Promise.all(
+    Array.from({ length: 8 }, (_, offset) => runWorker({ files, expected, rounds, offset })));
+  const total = results.reduce((n, r) => n + r.calls, 0);
+  const mismatches = results.reduce((n, r) => n + r.mismatches, 0);
+  console.log(`8 threads: ${total} conversions in ${((Date.now() - started) / 1000).toFixed(1)} s, ` +
+    `${mismatches} differing from the single-threaded results`);
+  assert.equal(total, 8 * rounds * files.length * 2);
+  assert.equal(mismatches, 0, JSON.stringify(results.find((r) => r.mismatches)?.firstMismatch));
+}
+
+const keepGoing = process.argv.includes('--keep-going');
+const dir = mkdtempSync(path.join(tmpdir(), 'tessaline-heavy-'));
+let failed = 0;
+try {
+  for (const [name, run] of [['calls', calls], ['big document', bigDocument], ['threads', threads]]) {
+    try {
+      await run(dir);
+    } catch (error) {
+      failed++;
+      console.error(`FAILED ${name}: ${error.message}`);
+      if (!keepGoing) break;
+    }
+  }
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,2 @@
+// Importing this module registers the Markdown hooks (plain CommonMark); it exports nothing.
+export {};
