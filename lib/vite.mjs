@@ -17,6 +17,8 @@ export default function tessaline(options = {}) {
     load(id) {
       // Ids starting with NUL belong to other plugins' virtual modules.
       if (id.startsWith('\0') || !matches(id)) return null;
+      // Watched before converting: when the conversion throws, the failed
+      // build still watches the file, and fixing it rebuilds.
       this.addWatchFile(id);
       const code = processMarkdown(id, extensions);
       // The generated module maps to no line of the Markdown source.

@@ -29,8 +29,8 @@ std::size_t find_special(std::string_view text, std::size_t from) {
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, sizeof word);
-    std::uint64_t hits =
-        bytes_equal(word, '\\') | bytes_equal(word, '`') | bytes_equal(word, '$');
+    std::uint64_t hits = bytes_equal(word, '\\') | bytes_equal(word, '`') |
+                         bytes_equal(word, '$');
     if (hits != 0) return i + std::countr_zero(hits) / 8;
   }
   for (; i < text.size(); ++i) {

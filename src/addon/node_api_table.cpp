@@ -71,7 +71,7 @@ void node_api_setup(napi_env env) {
       reinterpret_cast<node_api_fn::get_version>(get_version_symbol);
   std::uint32_t version = 0;
   if (napi_status status = get_version(env, &version); status != napi_ok) {
-    end_process("napi_get_version failed with status " +
+    end_process("napi_get_version answered with status " +
                 std::to_string(status));
   }
   if (version < kRequiredNodeApiVersion) {

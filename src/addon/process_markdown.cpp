@@ -21,8 +21,9 @@ Outcome throw_error(napi_env env, ErrorClass error_class,
                     std::string_view message) {
   const NodeApiTable& api = node_api();
   napi_value text;
-  check_status(api.create_string_utf8(env, message.data(), message.size(), &text),
-               "napi_create_string_utf8");
+  check_status(
+      api.create_string_utf8(env, message.data(), message.size(), &text),
+      "napi_create_string_utf8");
   napi_value error;
   if (error_class == ErrorClass::TypeError) {
     check_status(api.create_type_error(env, nullptr, text, &error),
@@ -49,9 +50,9 @@ std::string string_value(napi_env env, napi_value value) {
                "napi_get_value_string_utf8");
   std::string text(length + 1, '\0');
   std::size_t written = 0;
-  check_status(api.get_value_string_utf8(env, value, text.data(), text.size(),
-                                         &written),
-               "napi_get_value_string_utf8");
+  check_status(
+      api.get_value_string_utf8(env, value, text.data(), text.size(), &written),
+      "napi_get_value_string_utf8");
   if (written > length) {
     throw InternalFailure::with_message(
         "napi_get_value_string_utf8 wrote more bytes than it announced");
@@ -70,14 +71,16 @@ std::string module_text_of(SourceText source, bool extensions) {
 }
 
 napi_value create_result_string(napi_env env, const std::string& module_text) {
-  if (auto overflow = check_result_length(module_text.size(), kResultLengthLimit)) {
+  if (auto overflow =
+          check_result_length(module_text.size(), kResultLengthLimit)) {
     throw InternalFailure::with_message(std::move(*overflow));
   }
   napi_value result;
   napi_status status = node_api().create_string_utf8(
       env, module_text.data(), module_text.size(), &result);
   if (status != napi_ok) {
-    throw InternalFailure::with_message(result_overflow_text(module_text.size()));
+    throw InternalFailure::with_message(
+        result_overflow_text(module_text.size()));
   }
   return result;
 }
@@ -106,13 +109,15 @@ Outcome process_markdown(CallContext& context) {
                        "failed to downcast any to boolean");
   }
   bool extensions = false;
-  check_status(node_api().get_value_bool(env, *extensions_argument, &extensions),
-               "napi_get_value_bool");
+  check_status(
+      node_api().get_value_bool(env, *extensions_argument, &extensions),
+      "napi_get_value_bool");
 
   ReadResult read = read_source_file(path);
   if (auto* error = std::get_if<ReadError>(&read)) {
-    return throw_error(env, ErrorClass::Error,
-                       "Failed to read file " + path + ": " + error->display_text);
+    return throw_error(
+        env, ErrorClass::Error,
+        "Failed to read file " + path + ": " + error->display_text);
   }
   std::string module_text =
       module_text_of(std::get<SourceText>(std::move(read)), extensions);

@@ -15,12 +15,10 @@ namespace {
 
 // strerror_r comes in two flavours: the GNU one returns the message, the
 // POSIX one fills the buffer and returns 0.
-[[maybe_unused]] const char* strerror_result(const char* message,
-                                             const char*) {
+[[maybe_unused]] const char* strerror_result(const char* message, const char*) {
   return message;
 }
-[[maybe_unused]] const char* strerror_result(int result,
-                                             const char* buffer) {
+[[maybe_unused]] const char* strerror_result(int result, const char* buffer) {
   return result == 0 ? buffer : nullptr;
 }
 
@@ -106,8 +104,8 @@ ReadResult read_source_descriptor(int fd) {
     if (count < 0) return os_error(errno);
     if (count == 0) break;
     std::size_t needed = text.size() + static_cast<std::size_t>(count);
-    std::size_t grown = std::max({needed, text.capacity() + text.capacity() / 2,
-                                  std::size_t{16384}});
+    std::size_t grown = std::max(
+        {needed, text.capacity() + text.capacity() / 2, std::size_t{16384}});
     if (!text.set_capacity(grown)) return out_of_memory();
     std::memcpy(text.spare(), probe, static_cast<std::size_t>(count));
     text.grow_size(static_cast<std::size_t>(count));

@@ -21,8 +21,7 @@ const char kUsageText[] =
     "  -h, --help     show this text\n"
     "  --version      show the version\n";
 
-std::variant<CliOptions, UsageError> parse_command_line(int argc,
-                                                        char** argv) {
+std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv) {
   CliOptions options;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
@@ -77,7 +76,8 @@ std::string output_path_for(const std::string& dir, const std::string& input,
     name.remove_prefix(slash + 1);
   }
   // A leading dot names a hidden file rather than starting an extension.
-  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
+  if (std::size_t dot = name.rfind('.');
+      dot != std::string_view::npos && dot > 0) {
     name = name.substr(0, dot);
   }
   std::string path = dir;

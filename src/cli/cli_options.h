@@ -22,8 +22,7 @@ struct UsageError {
   std::string message;
 };
 
-std::variant<CliOptions, UsageError> parse_command_line(int argc,
-                                                        char** argv);
+std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv);
 
 // The output path for `input` inside `dir`: its file name with the last
 // extension replaced by ".html", or ".js" for module text.

@@ -209,8 +209,8 @@ napi_status napi_create_string_utf8(napi_env env, const char* text,
                                     std::size_t length, napi_value* result) {
   napi_status status;
   if (fails(env, "napi_create_string_utf8", status)) return status;
-  std::string value = length == SIZE_MAX ? std::string(text)
-                                         : std::string(text, length);
+  std::string value =
+      length == SIZE_MAX ? std::string(text) : std::string(text, length);
   const std::string& refused = fake_host::behaviour().refused_string_prefix;
   if (!refused.empty() && value.starts_with(refused)) return napi_invalid_arg;
   *result = env->string(std::move(value));
@@ -235,8 +235,8 @@ napi_status napi_get_cb_info(napi_env env, napi_callback_info info,
   if (fails(env, "napi_get_cb_info", status)) return status;
   if (argv != nullptr) {
     for (std::size_t i = 0; i < *argc; ++i) {
-      argv[i] = i < info->arguments.size() ? info->arguments[i]
-                                           : env->undefined();
+      argv[i] =
+          i < info->arguments.size() ? info->arguments[i] : env->undefined();
     }
   }
   if (argc != nullptr) *argc = info->arguments.size();
@@ -250,11 +250,21 @@ napi_status napi_typeof(napi_env env, napi_value value,
   napi_status status;
   if (fails(env, "napi_typeof", status)) return status;
   switch (value->kind) {
-    case Kind::Undefined: *result = napi_undefined; break;
-    case Kind::Boolean: *result = napi_boolean; break;
-    case Kind::String: *result = napi_string; break;
-    case Kind::Function: *result = napi_function; break;
-    default: *result = napi_object; break;
+    case Kind::Undefined:
+      *result = napi_undefined;
+      break;
+    case Kind::Boolean:
+      *result = napi_boolean;
+      break;
+    case Kind::String:
+      *result = napi_string;
+      break;
+    case Kind::Function:
+      *result = napi_function;
+      break;
+    default:
+      *result = napi_object;
+      break;
   }
   return napi_ok;
 }

@@ -12,7 +12,15 @@
 #include "addon/node_api.h"
 
 struct napi_value__ {
-  enum class Kind { Undefined, Boolean, String, Object, Function, Error, TypeError };
+  enum class Kind {
+    Undefined,
+    Boolean,
+    String,
+    Object,
+    Function,
+    Error,
+    TypeError
+  };
   Kind kind = Kind::Undefined;
   bool boolean = false;
   std::string text;  // a string's bytes, a function's name, an error's message
@@ -74,7 +82,7 @@ std::string describe_export(napi_value exports);
 
 // The result of running a scenario in a child process.
 struct ChildResult {
-  std::string log;     // what the scenario wrote with `log_line`
+  std::string log;  // what the scenario wrote with `log_line`
   std::string stdout_text;
   std::string stderr_text;
   int exit_code = -1;  // -1 when a signal ended the child

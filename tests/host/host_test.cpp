@@ -146,7 +146,8 @@ TEST(Registration, ConcurrentRegistrationsShareOneSetup) {
              std::to_string(fake_host::get_version_calls().load()) + " time");
   });
   std::string expected;
-  for (int i = 0; i < 8; ++i) expected += "function tessaline::process_markdown\n";
+  for (int i = 0; i < 8; ++i)
+    expected += "function tessaline::process_markdown\n";
   EXPECT_EQ(result.log, expected + "version asked 1 time\n");
   EXPECT_EQ(result.stderr_text, kVersionWarning);
   EXPECT_EQ(result.exit_code, 0);
@@ -162,8 +163,7 @@ struct FailureCase {
 // A broken invariant during a call reaches JavaScript as one Error.
 TEST(Trampoline, InternalFailuresBecomeOneError) {
   const FailureCase cases[] = {
-      {"unexpected status, no message text",
-       failing("napi_get_value_bool"),
+      {"unexpected status, no message text", failing("napi_get_value_bool"),
        std::string("threw Error ") + kPrefix + "\n",
        "tessaline: internal failure: napi_get_value_bool answered with "
        "status 9\n"},
@@ -178,8 +178,7 @@ TEST(Trampoline, InternalFailuresBecomeOneError) {
            ": result string overflowed: the module text is 18 bytes long\n",
        "tessaline: internal failure: result string overflowed: the module "
        "text is 18 bytes long\n"},
-      {"a type check fails",
-       failing("napi_typeof", napi_invalid_arg),
+      {"a type check fails", failing("napi_typeof", napi_invalid_arg),
        std::string("threw Error ") + kPrefix + "\n",
        "tessaline: internal failure: napi_typeof answered with status 1\n"},
   };
@@ -207,8 +206,7 @@ TEST(Registration, FailuresLeaveExportsWithoutTheFunction) {
       {"function creation throws",
        failing("napi_create_function", napi_pending_exception, true),
        "exports returned\nabsent\nexception pending\n", ""},
-      {"key cannot be created",
-       refusing_strings("processMarkdown"),
+      {"key cannot be created", refusing_strings("processMarkdown"),
        "exports returned\nabsent\nno exception\n", ""},
       {"property cannot be set",
        failing("napi_set_property", napi_object_expected),
@@ -242,17 +240,14 @@ struct FatalCase {
 // Where no JavaScript caller can receive an error, the process ends.
 TEST(Registration, UnrecoverableFailuresEndTheProcess) {
   const FatalCase cases[] = {
-      {"version cannot be read",
-       failing("napi_get_version"), false,
-       "napi_get_version failed with status 9\n"},
-      {"function creation fails",
-       failing("napi_create_function"), false,
+      {"version cannot be read", failing("napi_get_version"), false,
+       "napi_get_version answered with status 9\n"},
+      {"function creation fails", failing("napi_create_function"), false,
        "napi_create_function answered with status 9\n"},
-      {"callback data cannot be fetched",
-       failing("napi_get_cb_info"), true,
+      {"callback data cannot be fetched", failing("napi_get_cb_info"), true,
        "napi_get_cb_info answered with status 9\n"},
-      {"the internal failure cannot be thrown",
-       failing("napi_create_error"), true,
+      {"the internal failure cannot be thrown", failing("napi_create_error"),
+       true,
        "tessaline: internal failure: napi_create_error answered with status "
        "9\nnapi_create_error answered with status 9\n"},
   };

@@ -20,8 +20,8 @@ void register_and_call(bool pass_a_boolean) {
   napi_value function = exports->properties["processMarkdown"];
   std::string empty = fake_host::temp_file("");
   log_line(call(&env, function,
-                {env.string(empty), pass_a_boolean ? env.boolean(true)
-                                                   : env.string("yes")}));
+                {env.string(empty),
+                 pass_a_boolean ? env.boolean(true) : env.string("yes")}));
 }
 
 TEST(MissingFunction, WarnsAndLoads) {

@@ -27,7 +27,7 @@ TEST(ModuleText, EscapesWhatCouldEndOrSubstituteInATemplateLiteral) {
       {"a\\b", "a\\\\b"},
       {"`code`", "\\`code\\`"},
       {"${x}", "\\${x}"},
-      {"$x $ {x} $", "$x $ {x} $"},        // no brace right after: unchanged
+      {"$x $ {x} $", "$x $ {x} $"},  // no brace right after: unchanged
       {"$${", "$\\${"},
       {"\\${", "\\\\\\${"},
       {"\\`", "\\\\\\`"},
@@ -60,10 +60,12 @@ TEST(ModuleText, ResultLengthLimitRejectsFromTheLimitOn) {
             "result string overflowed: the module text is 10 bytes long");
   EXPECT_EQ(check_result_length(11, 10),
             "result string overflowed: the module text is 11 bytes long");
-  EXPECT_EQ(check_result_length(2147483646, tessaline::addon::kResultLengthLimit),
-            std::nullopt);
-  EXPECT_NE(check_result_length(2147483647, tessaline::addon::kResultLengthLimit),
-            std::nullopt);
+  EXPECT_EQ(
+      check_result_length(2147483646, tessaline::addon::kResultLengthLimit),
+      std::nullopt);
+  EXPECT_NE(
+      check_result_length(2147483647, tessaline::addon::kResultLengthLimit),
+      std::nullopt);
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -83,7 +82,8 @@ TEST_F(SourceFileTest, ReadsAFileWhoseSizeReadsZero) {
 
 TEST_F(SourceFileTest, ReportsWhyAFileCannotBeRead) {
   std::string valid = write("valid.md", "text");
-  std::string invalid = write("invalid.md", std::string(5000, 'a') + "\xC0\x80");
+  std::string invalid =
+      write("invalid.md", std::string(5000, 'a') + "\xC0\x80");
   struct Case {
     std::string path;
     std::string error;
@@ -93,7 +93,8 @@ TEST_F(SourceFileTest, ReportsWhyAFileCannotBeRead) {
       {"", "No such file or directory (os error 2)"},
       {dir_.string(), "Is a directory (os error 21)"},
       {valid + "/below", "Not a directory (os error 20)"},
-      {std::string("valid\0.md", 9), "file name contained an unexpected NUL byte"},
+      {std::string("valid\0.md", 9),
+       "file name contained an unexpected NUL byte"},
       {invalid, "stream did not contain valid UTF-8"},
   };
   int before = open_descriptors();

@@ -17,30 +17,31 @@ TEST(Utf8, JudgesSequencesAtTheEdgesOfEachForm) {
   const Case cases[] = {
       {"", true},
       {"plain ascii", true},
-      {"\xC2\x80", true},              // U+0080, smallest two-byte form
-      {"\xDF\xBF", true},              // U+07FF
-      {"\xE0\xA0\x80", true},          // U+0800
-      {"\xED\x9F\xBF", true},          // U+D7FF, just below the surrogates
-      {"\xEE\x80\x80", true},          // U+E000, just above them
-      {"\xEF\xBB\xBF", true},          // the byte-order mark
-      {"\xF0\x90\x80\x80", true},      // U+10000
-      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
-      {"\xC0\x80", false},             // overlong NUL
-      {"\xC1\xBF", false},             // overlong U+007F
-      {"\xE0\x9F\xBF", false},         // overlong U+07FF
-      {"\xF0\x8F\xBF\xBF", false},     // overlong U+FFFF
-      {"\xED\xA0\x80", false},         // U+D800
-      {"\xED\xBF\xBF", false},         // U+DFFF
-      {"\xF4\x90\x80\x80", false},     // U+110000
+      {"\xC2\x80", true},           // U+0080, smallest two-byte form
+      {"\xDF\xBF", true},           // U+07FF
+      {"\xE0\xA0\x80", true},       // U+0800
+      {"\xED\x9F\xBF", true},       // U+D7FF, just below the surrogates
+      {"\xEE\x80\x80", true},       // U+E000, just above them
+      {"\xEF\xBB\xBF", true},       // the byte-order mark
+      {"\xF0\x90\x80\x80", true},   // U+10000
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC0\x80", false},          // overlong NUL
+      {"\xC1\xBF", false},          // overlong U+007F
+      {"\xE0\x9F\xBF", false},      // overlong U+07FF
+      {"\xF0\x8F\xBF\xBF", false},  // overlong U+FFFF
+      {"\xED\xA0\x80", false},      // U+D800
+      {"\xED\xBF\xBF", false},      // U+DFFF
+      {"\xF4\x90\x80\x80", false},  // U+110000
       {"\xF5\x80\x80\x80", false},
       {"\xFF", false},
-      {"\x80", false},                 // a continuation byte alone
-      {"\xE2\x82", false},             // cut short by the end
-      {"\xE2\x82x", false},            // cut short by ASCII
+      {"\x80", false},       // a continuation byte alone
+      {"\xE2\x82", false},   // cut short by the end
+      {"\xE2\x82x", false},  // cut short by ASCII
       {"\xC3\xA9\xC3", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid)
+        << testing::PrintToString(c.bytes);
   }
 }
 
@@ -65,8 +66,11 @@ TEST(Utf8, ReplacesEachMaximalInvalidPrefix) {
   };
   const Case cases[] = {
       {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},          // one prefix, one replacement
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xE2\x82", "\xEF\xBF\xBD"},  // one prefix, one replacement
       {"\xE2\x82x", "\xEF\xBF\xBDx"},
       {"\xF0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // F0 80 is no prefix
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},

@@ -1,6 +1,5 @@
 // Worker threads each register the add-on in their own environment and
-// convert at the same time as the main thread, writing nothing to the
-// standard streams.
+// convert at the same time, writing nothing to the standard streams.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -18,23 +17,29 @@ const path = require('node:path');
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaline-workers-'));
 const workerCode = \`
   const { parentPort, workerData } = require('node:worker_threads');
-  const { processMarkdown } = require(workerData.root);
-  const results = [];
-  for (let round = 0; round < 20; round++) {
-    results.push(processMarkdown(workerData.file, round % 2 === 1));
-  }
-  let error;
-  try { processMarkdown(workerData.file + '.missing', true); } catch (e) {
-    error = [e.constructor.name, e.message];
-  }
-  parentPort.postMessage({ name: processMarkdown.name, results, error });
+  const { pathToFileURL } = require('node:url');
+  (async () => {
+    // Half of the workers come in through the ECMAScript entry.
+    const { processMarkdown } = workerData.viaImport
+      ? await import(pathToFileURL(workerData.root + '/index.mjs'))
+      : require(workerData.root);
+    const results = [];
+    for (let round = 0; round < 20; round++) {
+      results.push(processMarkdown(workerData.file, round % 2 === 1));
+    }
+    let error;
+    try { processMarkdown(workerData.file + '.missing', true); } catch (e) {
+      error = [e.constructor.name, e.message];
+    }
+    parentPort.postMessage({ name: processMarkdown.name, results, error });
+  })();
 \`;
 const jobs = [];
 for (let i = 0; i < 6; i++) {
   const file = path.join(dir, 'doc' + i + '.md');
   fs.writeFileSync(file, '# Doc ' + i + '\\n\\n' + 'text ~~' + i + '~~ \`x\` '.repeat(200 * (i + 1)) + '\\n');
   jobs.push(new Promise((resolve, reject) => {
-    const worker = new Worker(workerCode, { eval: true, workerData: { root: ${JSON.stringify(root)}, file } });
+    const worker = new Worker(workerCode, { eval: true, workerData: { root: ${JSON.stringify(root)}, file, viaImport: i % 2 === 1 } });
     worker.once('message', (m) => resolve({ file, ...m }));
     worker.once('error', reject);
   }));

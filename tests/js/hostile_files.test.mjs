@@ -158,7 +158,9 @@ describe('files that are not plain regular files', () => {
     const full = lineDocument(0, 100_000);
     writeFileSync(file, full);
     // Truncates the file to a random length, then writes the full text back
-    // from the start: at any moment the file is a prefix of the text.
+    // from the start: at any moment the file is a prefix of the text. The
+    // lengths are whole pages, since cutting a page in two zeroes its tail,
+    // and a read racing with that may see the zeros.
     const writer = startChild(`
       const fs = require('node:fs');
       const [file, marker] = process.argv.slice(1);
@@ -167,7 +169,7 @@ describe('files that are not plain regular files', () => {
       fs.writeFileSync(marker, '');
       const started = Date.now();
       while (Date.now() - started < 3000) {
-        fs.ftruncateSync(fd, Math.floor(Math.random() * data.length));
+        fs.ftruncateSync(fd, 4096 * Math.floor(Math.random() * (data.length / 4096)));
         fs.writeSync(fd, data, 0, data.length, 0);
       }`, [file, `${file}.started`]);
     const exited = once(writer, 'exit');

@@ -184,83 +184,122 @@ describe('plugin options', () => {
   });
 });
 
-// Watch mode: copy the project, build, edit the Markdown, expect a rebuild
-// holding the new HTML. Each watcher is closed in a finally block.
+// Watch mode: build a copy of the project, change the Markdown, expect a
+// rebuild holding the new HTML. A build that failed on a broken file must
+// also come back once the file is fixed, so the file is watched before it is
+// converted. Each watcher is closed in a finally block.
 describe('an edit to the Markdown rebuilds in watch mode', () => {
-  function copyProject() {
-    const dir = mkdtempSync(path.join(scratch, 'watch-'));
-    cpSync(project, dir, { recursive: true });
-    return dir;
-  }
-  // Rejects instead of waiting forever, so that the finally blocks still
-  // close the watchers when no rebuild comes.
-  function within(promise, what) {
-    let timer;
-    const timeout = new Promise((resolve, reject) => {
-      timer = setTimeout(() => reject(new Error(`${what} did not happen within 20 s`)), 20_000);
-    });
-    return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
-  }
-  const edited = '# Edited\n';
-  const editedHtml = '<h1>Edited</h1>\n';
-
-  test('rollup.watch', async () => {
-    const dir = copyProject();
-    const outFile = path.join(dir, 'dist', 'out.mjs');
-    const watcher = rollupWatch({
-      input: path.join(dir, 'entry.mjs'),
-      plugins: [tessaline()],
-      output: { file: outFile, format: 'es' },
-      logLevel: 'silent',
-      watch: { buildDelay: 20, clearScreen: false },
-    });
-    try {
-      const builds = await within(new Promise((resolve, reject) => {
-        const seen = [];
-        watcher.on('event', async (event) => {
-          if (event.result) await event.result.close();
-          if (event.code === 'ERROR') reject(event.error);
-          if (event.code !== 'BUNDLE_END') return;
-          seen.push(readFileSync(outFile, 'utf8'));
-          if (seen.length === 1) writeFileSync(path.join(dir, 'doc.md'), edited);
-          else resolve(seen);
-        });
-      }), 'a rollup rebuild after the edit');
-      assert.equal(await importCode(builds[0]), projectDocHtml.extended);
-      assert.equal(await importCode(builds[1]), editedHtml);
-    } finally {
-      await watcher.close();
-    }
-  });
-
-  test('esbuild context.watch', async () => {
-    const dir = copyProject();
-    const outFile = path.join(dir, 'dist', 'out.mjs');
-    let onBuild;
-    const builds = [];
-    const rebuilt = new Promise((resolve, reject) => {
-      onBuild = (result) => {
-        if (result.errors.length > 0) return reject(new Error(result.errors[0].text));
-        builds.push(readFileSync(outFile, 'utf8'));
-        if (builds.length === 1) writeFileSync(path.join(dir, 'doc.md'), edited);
-        else resolve();
+  // Each watcher reports every build as { code } or { error } to `report`
+  // and returns a function that stops it.
+  const watchers = {
+    rollup(dir, report) {
+      const outFile = path.join(dir, 'dist', 'out.mjs');
+      const watcher = rollupWatch({
+        input: path.join(dir, 'entry.mjs'),
+        plugins: [tessaline()],
+        output: { file: outFile, format: 'es' },
+        logLevel: 'silent',
+        watch: { buildDelay: 20, clearScreen: false },
+      });
+      watcher.on('event', (event) => {
+        event.result?.close();
+        if (event.code === 'BUNDLE_END') report({ code: readFileSync(outFile, 'utf8') });
+        if (event.code === 'ERROR') report({ error: event.error.message });
+      });
+      return () => watcher.close();
+    },
+    async esbuild(dir, report) {
+      const outFile = path.join(dir, 'dist', 'out.mjs');
+      const observer = {
+        name: 'observer',
+        setup(build) {
+          build.onEnd((result) =>
+            report(result.errors.length > 0 ? { error: result.errors[0].text } : { code: readFileSync(outFile, 'utf8') }),
+          );
+        },
       };
-    });
-    const context = await esbuild.context({
-      entryPoints: [path.join(dir, 'entry.mjs')],
-      bundle: true,
-      format: 'esm',
-      outfile: outFile,
-      logLevel: 'silent',
-      plugins: [tessalineEsbuild(), { name: 'observer', setup: (build) => build.onEnd((result) => onBuild(result)) }],
-    });
-    try {
+      const context = await esbuild.context({
+        entryPoints: [path.join(dir, 'entry.mjs')],
+        bundle: true,
+        format: 'esm',
+        outfile: outFile,
+        logLevel: 'silent',
+        plugins: [tessalineEsbuild(), observer],
+      });
       await context.watch();
-      await within(rebuilt, 'an esbuild rebuild after the edit');
-      assert.equal(await importCode(builds[0]), projectDocHtml.extended);
-      assert.equal(await importCode(builds[1]), editedHtml);
-    } finally {
-      await context.dispose();
+      return () => context.dispose();
+    },
+  };
+
+  // Gives the build results one at a time, in order; `next` rejects once the
+  // deadline has passed, so that a missing rebuild fails the test instead of
+  // hanging it.
+  function resultQueue() {
+    const results = [];
+    const waiting = [];
+    return {
+      report(result) {
+        const resolve = waiting.shift();
+        if (resolve) resolve(result);
+        else results.push(result);
+      },
+      next(what, deadline) {
+        if (results.length > 0) return Promise.resolve(results.shift());
+        let timer;
+        const result = new Promise((resolve) => waiting.push(resolve));
+        const timeout = new Promise((resolve, reject) => {
+          timer = setTimeout(() => reject(new Error(`${what} did not happen in time`)), Math.max(0, deadline - Date.now()));
+        });
+        return Promise.race([result, timeout]).finally(() => clearTimeout(timer));
+      },
+    };
+  }
+
+  const scenarios = [
+    {
+      name: 'an edit',
+      initial: readFileSync(path.join(project, 'doc.md')),
+      checkFirst: async (first) => assert.equal(await importCode(first.code), projectDocHtml.extended),
+      edit: '# Edited\n',
+      editedHtml: '<h1>Edited</h1>\n',
+    },
+    {
+      name: 'fixing a file that failed to convert',
+      initial: Buffer.from([0x23, 0x20, 0xff, 0x0a]),
+      checkFirst: async (first) => assert.match(first.error ?? '', /stream did not contain valid UTF-8/),
+      edit: '# Fixed\n',
+      editedHtml: '<h1>Fixed</h1>\n',
+    },
+  ];
+
+  for (const tool of Object.keys(watchers)) {
+    for (const { name, initial, checkFirst, edit, editedHtml } of scenarios) {
+      test(`${tool}: ${name}`, async () => {
+        const dir = mkdtempSync(path.join(scratch, 'watch-'));
+        cpSync(project, dir, { recursive: true });
+        const doc = path.join(dir, 'doc.md');
+        writeFileSync(doc, initial);
+        const queue = resultQueue();
+        const stop = await watchers[tool](dir, queue.report);
+        let rewrite;
+        try {
+          await checkFirst(await queue.next('the first build', Date.now() + 20_000));
+          // The watcher may only start looking once the first build has been
+          // reported, and a rebuild may catch the file half written, so the
+          // edit is repeated until a build shows the whole of it.
+          const write = () => writeFileSync(doc, edit);
+          write();
+          rewrite = setInterval(write, 500);
+          const deadline = Date.now() + 20_000;
+          for (;;) {
+            const result = await queue.next('a rebuild with the edited file', deadline);
+            if (result.code !== undefined && (await importCode(result.code)) === editedHtml) break;
+          }
+        } finally {
+          clearInterval(rewrite);
+          await stop();
+        }
+      });
     }
-  });
+  }
 });

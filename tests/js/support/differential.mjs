@@ -6,15 +6,21 @@ import path from 'node:path';
 import { HtmlRenderer, Parser } from 'commonmark';
 
 import { sameHtml, normaliseOurs, normaliseReference } from './html_forms.mjs';
+import { minimise } from './minimise.mjs';
 import { soupDocument } from './token_soup.mjs';
 import { TessalineConverter } from './tessaline_html.mjs';
 
 export const FAILURE_DIR = '/tmp/tessaline-differential';
 
+// The oracle's HTML. commonmark.js reads a lone carriage return at the very
+// end of its input as the start of one more, empty line (which then shows
+// inside a fenced code block or an HTML block); CommonMark reads it as the
+// end of the last line, exactly like a line feed there. So the oracle gets a
+// line feed in its place.
 export function referenceHtml(markdown) {
   const parser = new Parser();
   const renderer = new HtmlRenderer();
-  return renderer.render(parser.parse(markdown));
+  return renderer.render(parser.parse(markdown.replace(/\r$/, '\n')));
 }
 
 // Writes the document and both outputs next to each other and returns the
@@ -26,6 +32,23 @@ function saveFailure(seed, index, markdown, reference, ours) {
   writeFileSync(`${base}.reference.html`, reference);
   writeFileSync(`${base}.ours.html`, ours);
   return `${base}.md`;
+}
+
+// Whether the two converters differ on `markdown`.
+export function differs(markdown, converter) {
+  let ours;
+  try {
+    ours = converter.toHtml(markdown, false);
+  } catch {
+    return true;
+  }
+  return !sameHtml(markdown, referenceHtml(markdown), ours);
+}
+
+// A smaller document on which the two still differ, with both outputs.
+export function minimal(markdown, converter) {
+  const small = minimise(markdown, (candidate) => differs(candidate, converter));
+  return { markdown: small, reference: referenceHtml(small), ours: converter.toHtml(small, false) };
 }
 
 export function describeFailure({ seed, index, markdown, reference, ours, file }) {

@@ -12,9 +12,11 @@
 // "&quot;", an apostrophe inside a double-quoted attribute value, or an
 // "alt" or "title" attribute; the token soup keeps to that.
 
-// Calls `content` for every stretch outside markup and `value` for every
-// double-quoted attribute value of a start tag; comments, processing
-// instructions, CDATA sections and declarations are copied as they are.
+// Calls `content` for every stretch outside tags and `value` for every
+// double-quoted attribute value of a tag. Comments, processing instructions,
+// CDATA sections and declarations count as content: raw HTML holds none of
+// the forms that `content` rewrites, and a comment that raw HTML leaves
+// unclosed would otherwise swallow the rest of the document.
 export function rewriteHtml(html, { content = (text) => text, value = (tag, name, text) => text }) {
   let out = '';
   let i = 0;
@@ -27,22 +29,9 @@ export function rewriteHtml(html, { content = (text) => text, value = (tag, name
       i = stop;
       continue;
     }
-    const opaque = [
-      ['<!--', '-->', 2],
-      ['<![CDATA[', ']]>', 9],
-      ['<?', '?>', 2],
-    ].find(([open]) => html.startsWith(open, i));
-    if (opaque) {
-      const close = html.indexOf(opaque[1], i + opaque[2]);
-      const end = close < 0 ? n : close + opaque[1].length;
-      out += html.slice(i, end);
-      i = end;
-      continue;
-    }
     const tag = /^<(\/?)([A-Za-z][A-Za-z0-9-]*)/.exec(html.slice(i, i + 80));
     if (!tag) {
-      // A "<" that opens nothing ("<!X", "< b", "<3") is content; a
-      // declaration holds nothing that a rewrite would touch.
+      // A "<" that opens no tag ("<!--", "<?", "< b", "<3") is content.
       const next = html.indexOf('<', i + 1);
       const end = next < 0 ? n : next;
       out += content(html.slice(i, end));
