@@ -1,5 +1,7 @@
 #include "markdown/block_parser.h"
 
+#include <algorithm>
+
 #include "markdown/block_starts.h"
 #include "markdown/footnote_definitions.h"
 #include "markdown/heading_attributes.h"
@@ -85,9 +87,24 @@ void BlockParser::parse() {
 
 void BlockParser::process_line() {
   cursor_.reset(source_.substr(line_start_, line_end_ - line_start_));
+  thematic_break_kill_ = 0;
   matched_ = 0;
   const std::size_t depth = open_.size();
+  cursor_.find_next_nonspace();
+  const bool blank_line = cursor_.blank;
   for (std::size_t i = 1; i < depth; ++i) {
+    if (blank_line && cursor_.offset == cursor_.text.size() && i + 1 < depth) {
+      // On a blank line whose whitespace is used up, every open block below
+      // the innermost one continues up to the first block quote: lists and
+      // footnote definitions take blank lines, and a list item that is not
+      // the innermost block has content. Jump there.
+      const auto quote = std::lower_bound(quote_depths_.begin(), quote_depths_.end(), i);
+      const std::size_t stop = quote == quote_depths_.end() ? depth - 1 : *quote;
+      if (stop > i) {
+        matched_ = stop - 1;
+        i = stop;
+      }
+    }
     cursor_.find_next_nonspace();
     const Match m = continue_block(open_[i]);
     if (m == Match::LineDone) return;
@@ -325,11 +342,15 @@ BlockParser::Start BlockParser::try_starts(NodeIndex container) {
     const int level = setext_underline_level(c.rest_from_nonspace());
     if (level != 0) return convert_to_setext(container, level);
   }
-  if ((ch == '*' || ch == '-' || ch == '_') && is_thematic_break(c.rest_from_nonspace())) {
-    close_unmatched();
-    add_child(BlockKind::ThematicBreak);
-    c.advance_to_end();
-    return Start::Consumed;
+  if ((ch == '*' || ch == '-' || ch == '_') && c.next_nonspace >= thematic_break_kill_) {
+    std::size_t failure = 0;
+    if (is_thematic_break(c.rest_from_nonspace(), &failure)) {
+      close_unmatched();
+      add_child(BlockKind::ThematicBreak);
+      c.advance_to_end();
+      return Start::Consumed;
+    }
+    thematic_break_kill_ = c.next_nonspace + failure;
   }
   if (ch == '*' || ch == '-' || ch == '+' || (ch >= '0' && ch <= '9'))
     return start_list_item(container);
@@ -472,7 +493,7 @@ BlockParser::Start BlockParser::convert_to_setext(NodeIndex paragraph, int level
   if (node(paragraph).task == TaskMark::None) drop_definitions(paragraph);
   if (node(paragraph).count == 0) {
     // Only definitions: the underline is read again without the paragraph.
-    open_.pop_back();
+    open_.pop_back();  // a paragraph: never a block quote
     node(paragraph).open = false;
     unlink(paragraph);
     return Start::Retry;
@@ -620,11 +641,14 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
   p.last_child = index;
   tree_.nodes.push_back(n);
   open_.push_back(index);
+  if (kind == BlockKind::BlockQuote) quote_depths_.push_back(open_.size() - 1);
   return index;
 }
 
 void BlockParser::close_top() {
   const NodeIndex index = open_.back();
+  if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1)
+    quote_depths_.pop_back();
   open_.pop_back();
   node(index).open = false;
   finalize(index);

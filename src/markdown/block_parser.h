@@ -83,7 +83,9 @@ class BlockParser {
   std::size_t line_end_ = 0;
   std::size_t line_ending_ = 0;
   std::uint32_t line_number_ = 0;
-  NodeIndex flagged_open_ = kNoNode;  // the one open block whose last line may be blank
+  NodeIndex flagged_open_ = kNoNode;
+  std::vector<std::size_t> quote_depths_;  // positions in open_ of block quotes, ascending
+  std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset  // the one open block whose last line may be blank
 
   std::size_t table_fillers_ = 0;
   std::size_t row_total_ = 0;

@@ -28,19 +28,24 @@ std::size_t code_fence_length(std::string_view text) {
   return n;
 }
 
-bool is_thematic_break(std::string_view text) {
+bool is_thematic_break(std::string_view text, std::size_t* failure) {
+  if (failure) *failure = 0;
   if (text.empty()) return false;
   const char c = text[0];
   if (c != '*' && c != '-' && c != '_') return false;
   std::size_t marks = 0;
-  for (const char d : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char d = text[i];
     if (d == c) {
       ++marks;
     } else if (d != ' ' && d != '\t') {
+      if (failure) *failure = i;
       return false;
     }
   }
-  return marks >= 3;
+  if (marks >= 3) return true;
+  if (failure) *failure = text.size();
+  return false;
 }
 
 int setext_underline_level(std::string_view text) {

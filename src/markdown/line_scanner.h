@@ -62,6 +62,10 @@ struct LineCursor {
   std::size_t next_nonspace_column = 0;
   std::size_t indent = 0;
   bool blank = false;
+  // Whether next_nonspace still holds for the current offset: the scan is
+  // repeated only once the offset has passed it, so that matching many
+  // containers against one long indentation stays linear.
+  bool nonspace_known = false;
 
   void reset(std::string_view line) {
     text = line;
@@ -69,6 +73,15 @@ struct LineCursor {
     column = 0;
     partial_tab = false;
     blank = false;
+    nonspace_known = false;
+  }
+
+  // Moves back to an earlier position (forgetting the scan ahead).
+  void rewind(std::size_t to_offset, std::size_t to_column) {
+    offset = to_offset;
+    column = to_column;
+    partial_tab = false;
+    nonspace_known = false;
   }
 
   char at(std::size_t i) const { return i < text.size() ? text[i] : '\0'; }
@@ -76,6 +89,11 @@ struct LineCursor {
   bool indented() const { return indent >= 4; }
 
   void find_next_nonspace() {
+    if (nonspace_known && offset <= next_nonspace) {
+      indent = next_nonspace_column - column;
+      return;
+    }
+    nonspace_known = true;
     std::size_t i = offset;
     std::size_t cols = column;
     while (i < text.size()) {

@@ -54,9 +54,7 @@ std::optional<ListMarker> parse_list_marker(LineCursor& c, bool interrupts_parag
   const std::size_t spaces_after = c.column - spaces_start_column;
   if (spaces_after >= 5 || spaces_after < 1 || blank_item) {
     m.padding = length + 1;
-    c.column = spaces_start_column;
-    c.offset = spaces_start_offset;
-    c.partial_tab = false;
+    c.rewind(spaces_start_offset, spaces_start_column);
     if (is_space_or_tab(c.at(c.offset))) c.advance(1, true);
   } else {
     m.padding = length + spaces_after;

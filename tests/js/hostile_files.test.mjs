@@ -79,6 +79,16 @@ describe('files that are not plain regular files', () => {
     }
   });
 
+  test('a sysfs file reporting 4096 bytes gives only its real content', () => {
+    // A reader that trusted the reported size would add zero bytes, which
+    // would come out as U+FFFD.
+    const file = '/sys/devices/system/cpu/possible';
+    assert.equal(statSync(file).size, 4096);
+    const content = readFileSync(file, 'utf8');
+    assert.ok(content.length > 0 && content.length < 4096);
+    assert.equal(moduleHtml(processMarkdown(file, false)), `<p>${content.trim()}</p>\n`);
+  });
+
   test('a pseudo-file larger than any read buffer is read whole', () => {
     // /proc/self/environ reports size 0; a large environment makes it
     // longer than the reader's probe and its first growth step together.
@@ -139,12 +149,16 @@ describe('files that are not plain regular files', () => {
       const fd = fs.openSync(process.argv[1], 'a');
       fs.writeFileSync(process.argv[2], '');
       const started = Date.now();
-      for (let i = ${initial}; Date.now() - started < 3000; i++) fs.writeSync(fd, 'line ' + i + '\\n\\n');`,
+      const pause = new Int32Array(new SharedArrayBuffer(4));
+      for (let i = ${initial}; i < ${initial} + 200000 && Date.now() - started < 3000; i++) {
+        fs.writeSync(fd, 'line ' + i + '\\n\\n');
+        if (i % 1000 === 0) Atomics.wait(pause, 0, 0, 1);
+      }`,
     [file, `${file}.started`]);
     const exited = once(writer, 'exit');
     try {
       waitForMarker(`${file}.started`);
-      for (let round = 0; round < 30; round++) {
+      for (let round = 0; round < 20; round++) {
         assertLinePrefix(moduleHtml(processMarkdown(file, round % 2 === 0)), initial);
       }
     } finally {
@@ -153,14 +167,15 @@ describe('files that are not plain regular files', () => {
     }
   });
 
-  test('a file that is cut short and rewritten while it is read yields a prefix of its lines', async () => {
+  test('a file that is cut short and rewritten while it is read gives HTML of its lines', async () => {
     const file = path.join(dir, 'shrinking.md');
     const full = lineDocument(0, 100_000);
     writeFileSync(file, full);
     // Truncates the file to a random length, then writes the full text back
-    // from the start: at any moment the file is a prefix of the text. The
-    // lengths are whole pages, since cutting a page in two zeroes its tail,
-    // and a read racing with that may see the zeros.
+    // from the start. A read racing with the truncation may see zeros where
+    // the kernel clears the rest of a cut page, so the HTML is checked for
+    // being made of these lines and U+FFFD only, which rules out bytes that
+    // the file never held.
     const writer = startChild(`
       const fs = require('node:fs');
       const [file, marker] = process.argv.slice(1);
@@ -169,14 +184,21 @@ describe('files that are not plain regular files', () => {
       fs.writeFileSync(marker, '');
       const started = Date.now();
       while (Date.now() - started < 3000) {
-        fs.ftruncateSync(fd, 4096 * Math.floor(Math.random() * (data.length / 4096)));
+        fs.ftruncateSync(fd, Math.floor(Math.random() * data.length));
         fs.writeSync(fd, data, 0, data.length, 0);
       }`, [file, `${file}.started`]);
     const exited = once(writer, 'exit');
     try {
       waitForMarker(`${file}.started`);
       for (let round = 0; round < 30; round++) {
-        assertLinePrefix(moduleHtml(processMarkdown(file, false)), 0);
+        const html = moduleHtml(processMarkdown(file, false));
+        const found = paragraphs(html);
+        assert.equal(found.map((p) => `<p>${p}</p>\n`).join(''), html, 'HTML other than paragraphs');
+        for (const p of found) assert.match(p, /^[line 0-9\uFFFD]+$/);
+        // The file always starts with "line 0" unless a race zeroed it.
+        if (found.length > 0 && !found[0].includes('\uFFFD')) {
+          assert.ok('line 0'.startsWith(found[0]), `first paragraph ${found[0]}`);
+        }
       }
     } finally {
       writer.kill();

@@ -41,6 +41,10 @@ function findChromium() {
 // Debian's chromium is installed on demand (CI runs as root); a machine where
 // that is impossible fails the test with the reason instead of skipping it.
 function chromiumOrInstall() {
+  const configured = process.env.CHROMIUM_PATH;
+  if (configured && !isExecutable(configured)) {
+    throw new Error(`CHROMIUM_PATH is ${configured}, which is not an executable file`);
+  }
   const found = findChromium();
   if (found) return found;
   const setup = spawnSync('bash', [setupScript], { encoding: 'utf8', timeout: 600_000 });

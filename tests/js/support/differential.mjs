@@ -12,15 +12,26 @@ import { TessalineConverter } from './tessaline_html.mjs';
 
 export const FAILURE_DIR = '/tmp/tessaline-differential';
 
-// The oracle's HTML. commonmark.js reads a lone carriage return at the very
-// end of its input as the start of one more, empty line (which then shows
-// inside a fenced code block or an HTML block); CommonMark reads it as the
-// end of the last line, exactly like a line feed there. So the oracle gets a
-// line feed in its place.
+// The oracle's HTML. Every lone carriage return of the document reaches the
+// oracle as a line feed: CommonMark reads both alike, and so does
+// commonmark.js except at the very end of its input, where it takes a lone
+// carriage return for the start of one more, empty line (which then shows
+// inside a fenced code block or an HTML block). Our side keeps lone
+// carriage returns where it delivers line endings as written; html_forms.mjs
+// bridges that.
 export function referenceHtml(markdown) {
   const parser = new Parser();
   const renderer = new HtmlRenderer();
-  return renderer.render(parser.parse(markdown.replace(/\r$/, '\n')));
+  return renderer.render(parser.parse(markdown.replace(/\r(?!\n)/g, '\n')));
+}
+
+// JSON with every character beyond ASCII escaped, so that no space, mark or
+// control character is invisible in a report.
+export function shown(text) {
+  return JSON.stringify(text).replace(
+    /[\u007f-\uffff]/g,
+    (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
+  );
 }
 
 // Writes the document and both outputs next to each other and returns the
@@ -59,12 +70,12 @@ export function describeFailure({ seed, index, markdown, reference, ours, file }
   return [
     `seed ${seed}, document ${index} (npm run differential -- --seed ${seed} --first ${index} --count 1)`,
     `saved as ${file} (with .reference.html and .ours.html beside it)`,
-    `markdown:  ${JSON.stringify(markdown)}`,
-    `reference: ${JSON.stringify(reference)}`,
-    `ours:      ${JSON.stringify(ours)}`,
-    `after normalising, first difference at ${at}: reference ${JSON.stringify(
+    `markdown:  ${shown(markdown)}`,
+    `reference: ${shown(reference)}`,
+    `ours:      ${shown(ours)}`,
+    `after normalising, first difference at ${at}: reference ${shown(
       expected.slice(at, at + 40),
-    )}, ours ${JSON.stringify(actual.slice(at, at + 40))}`,
+    )}, ours ${shown(actual.slice(at, at + 40))}`,
   ].join('\n');
 }
 

@@ -125,12 +125,34 @@ export function normaliseReference(html) {
   });
 }
 
+// White space that JavaScript's trim() removes but CommonMark does not
+// strip from paragraphs and headings (it strips spaces and tabs only).
+const TRIMMED_BY_REFERENCE_ONLY = '[\\f\\v\\u00a0\\u1680\\u2000-\\u200a\\u202f\\u205f\\u3000\\ufeff]+';
+// Where the inline content of a paragraph or heading starts and ends: after
+// the opening tag of a paragraph, heading or tight list item, before its
+// closing tag, or before a block that follows the text of a tight item.
+const CONTENT_START = new RegExp(`(<p>|<h[1-6]>|<li>)${TRIMMED_BY_REFERENCE_ONLY}`, 'g');
+const CONTENT_END = new RegExp(
+  `${TRIMMED_BY_REFERENCE_ONLY}(</p>|</h[1-6]>|</li>|\\n<(?:ul>|ol[ >]|blockquote>|hr />|pre><code|h[1-6]>|p>))`,
+  'g',
+);
+// Our block openings that a guard line feed may precede.
+const GUARDED_OPENING = '<(?:p>|h[1-6]>|ul>|ol[ >]|li>|blockquote>|hr />|pre><code|div class="footnote-definition")';
+
 export function normaliseOurs(html) {
-  // Difference: inside code blocks and HTML blocks we keep a lone carriage
-  // return as the line ending it is; the reference turns every line ending
-  // into a line feed.
-  const lineFeeds = html.replace(/\r(?!\n)/g, '\n');
-  return rewriteHtml(lineFeeds, { value: common_value });
+  const rewritten = html
+    // Difference: inside code blocks and HTML blocks we keep a lone carriage
+    // return as the line ending it is, where the reference writes a line
+    // feed. When such a line ends an HTML block, the next block's opening
+    // adds its own line feed, since our output does not end in one there.
+    .replace(new RegExp(`\\r\\n(?=${GUARDED_OPENING})`, 'g'), '\n')
+    .replace(/\r(?!\n)/g, '\n')
+    // Difference: the reference trims all JavaScript white space from the
+    // start and end of a paragraph's or heading's content; CommonMark, and
+    // we, strip only spaces and tabs.
+    .replace(CONTENT_START, '$1')
+    .replace(CONTENT_END, '$1');
+  return rewriteHtml(rewritten, { value: common_value });
 }
 
 // Difference: when the last line of the source has no line ending and ends
