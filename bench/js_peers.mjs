@@ -7,8 +7,11 @@
 //     with the best time of at least N runs and S seconds (5 and 0.5);
 //   node bench/js_peers.mjs memory --addon PATH FILE
 //     converts FILE once with processMarkdown and prints "maxrss<TAB>KiB";
+//   node bench/js_peers.mjs loaded --addon PATH
+//     prints "maxrss<TAB>KiB" of a Node process that loads the add-on and
+//     converts nothing;
 //   node bench/js_peers.mjs baseline
-//     prints "maxrss<TAB>KiB" of a Node process that converts nothing.
+//     prints "maxrss<TAB>KiB" of a Node process that does neither.
 //
 // The peers are imported only in "speed" mode, so that the two memory modes
 // differ by the conversion and the add-on alone.
@@ -89,9 +92,12 @@ if (mode === 'speed') {
   const moduleText = processMarkdown(files[0], false);
   // Keeps the result alive until the peak has been read.
   report('maxrss', maxRssKiB(), moduleText.length > 0 ? 'converted' : 'empty');
+} else if (mode === 'loaded') {
+  const { processMarkdown } = loadAddon();
+  report('maxrss', maxRssKiB(), typeof processMarkdown);
 } else if (mode === 'baseline') {
   report('maxrss', maxRssKiB(), 'bare');
 } else {
-  console.error('usage: node bench/js_peers.mjs speed|memory|baseline [--addon PATH] [FILE...]');
+  console.error('usage: node bench/js_peers.mjs speed|memory|loaded|baseline [--addon PATH] [FILE...]');
   process.exit(2);
 }

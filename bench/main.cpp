@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,7 +121,7 @@ void print_speed_table(const std::vector<Document>& documents,
 void print_pathological_table(const Settings& settings) {
   Table table(
       "Hostile inputs: time at two sizes (best of several runs); linear growth gives a time "
-      "ratio close to the size ratio",
+      "ratio close to the size ratio, quadratic growth about its square",
       {"family", "dialect", "size n", "time n", "size 4n", "time 4n", "size ×", "time ×", "verdict"});
   for (const PathologicalFamily& family : pathological_families()) {
     const auto convert = family.extended ? +[](std::string_view text, std::string& html) {
@@ -151,9 +152,9 @@ void print_pathological_table(const Settings& settings) {
     line.push_back(fixed(at_4n.seconds * 1e3, 2) + " ms");
     line.push_back(fixed(size_ratio, 2));
     line.push_back(fixed(time_ratio, 2));
-    // Timing noise on short runs moves the ratio a little; a quadratic
+    // Noise and the memory hierarchy move the ratio somewhat; a quadratic
     // algorithm moves it to about the square of the size ratio.
-    line.push_back(time_ratio <= 1.5 * size_ratio ? "linear" : "NOT LINEAR");
+    line.push_back(time_ratio <= 2 * size_ratio ? "linear" : "NOT LINEAR");
     table.add_row(line);
   }
   table.print();
@@ -207,6 +208,7 @@ int run(const Settings& settings) {
   const std::string addon = TESSALINE_ADDON_FILE;
   std::string node_error;
   std::vector<std::pair<std::string, long>> peaks;  // document name, KiB above bare Node
+  std::optional<long> addon_load_kib;               // the part of it that loading takes
   if (addon.empty() || !std::filesystem::exists(addon)) {
     node_error = "the add-on was not built (" + addon + "); Node.js rows are missing";
   } else if (files.size() != documents.size()) {
@@ -227,18 +229,20 @@ int run(const Settings& settings) {
     for (const auto& name : order) rows.emplace_back(name, by_converter[name]);
 
     // The least of three runs: the peak of a process varies a little.
-    auto least_peak = [&](const std::string& file) -> std::optional<long> {
+    auto least_peak = [&](NodeWork work, const std::string& file) -> std::optional<long> {
       std::optional<long> least;
       for (int i = 0; i < 3; ++i) {
-        const auto peak = node_peak_rss_kib(addon, file);
+        const auto peak = node_peak_rss_kib(work, addon, file);
         if (!peak) return std::nullopt;
         least = least ? std::min(*least, *peak) : *peak;
       }
       return least;
     };
-    const auto bare = least_peak("");
+    const auto bare = least_peak(NodeWork::Nothing, "");
+    const auto loaded = least_peak(NodeWork::LoadAddon, "");
+    if (bare && loaded) addon_load_kib = *loaded - *bare;
     for (std::size_t d = 0; d < documents.size(); ++d) {
-      const auto peak = least_peak(files[d]);
+      const auto peak = least_peak(NodeWork::Convert, files[d]);
       if (bare && peak) peaks.emplace_back(documents[d].name, *peak - *bare);
     }
   }
@@ -286,6 +290,10 @@ int run(const Settings& settings) {
                      ratio <= 4.0 ? "met" : "MISSED"});
   }
   targets.print();
+  if (addon_load_kib) {
+    std::printf("(of the peak memory, loading the add-on alone takes %.1f MiB)\n",
+                *addon_load_kib / 1024.0);
+  }
 
   print_pathological_table(settings);
   return 0;

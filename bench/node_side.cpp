@@ -66,10 +66,20 @@ NodeSpeed run_node_speed(const std::string& addon, const std::vector<std::string
   return speed;
 }
 
-std::optional<long> node_peak_rss_kib(const std::string& addon, const std::string& file) {
-  const std::string command =
-      "node " + quoted(script()) +
-      (file.empty() ? " baseline" : " memory --addon " + quoted(addon) + " " + quoted(file));
+std::optional<long> node_peak_rss_kib(NodeWork work, const std::string& addon,
+                                      const std::string& file) {
+  std::string command = "node " + quoted(script());
+  switch (work) {
+    case NodeWork::Nothing:
+      command += " baseline";
+      break;
+    case NodeWork::LoadAddon:
+      command += " loaded --addon " + quoted(addon);
+      break;
+    case NodeWork::Convert:
+      command += " memory --addon " + quoted(addon) + " " + quoted(file);
+      break;
+  }
   const auto [output, ok] = run(command);
   if (!ok) return std::nullopt;
   for (const auto& fields : tab_lines(output)) {

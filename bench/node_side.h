@@ -25,9 +25,12 @@ struct NodeSpeed {
 NodeSpeed run_node_speed(const std::string& addon, const std::vector<std::string>& files,
                          int min_runs, double min_seconds);
 
-// Peak resident set in KiB of a Node process that converts `file` once with
-// processMarkdown, or of one that converts nothing (`file` empty); nothing if
-// the process failed.
-std::optional<long> node_peak_rss_kib(const std::string& addon, const std::string& file);
+enum class NodeWork { Nothing, LoadAddon, Convert };
+
+// Peak resident set in KiB of a Node process that does `work` (converting
+// `file` once with processMarkdown, for Convert); nothing if the process
+// failed.
+std::optional<long> node_peak_rss_kib(NodeWork work, const std::string& addon,
+                                      const std::string& file);
 
 }  // namespace tessaline::bench

@@ -66,7 +66,7 @@ std::string nested_quotes(std::size_t bytes) { return std::string(bytes, '>') + 
 std::string nested_lists(std::size_t bytes) { return repeat("- ", bytes) + "a\n"; }
 std::string nested_ordered_lists(std::size_t bytes) { return repeat("1. ", bytes) + "a\n"; }
 
-// A header of 2,000 columns over rows of one cell each: without a bound on
+// A header of 4,000 columns over rows of one cell each: without a bound on
 // filler cells the table would grow with columns times rows.
 std::string wide_table(std::size_t bytes) {
   std::string text = repeat("|a", 4000) + "|\n" + repeat("|-", 4000) + "|\n";
@@ -91,33 +91,35 @@ std::string many_headings(std::size_t bytes) { return repeat("# a {b {c} d\n", b
 }  // namespace
 
 const std::vector<PathologicalFamily>& pathological_families() {
-  constexpr std::size_t k = 1024;
+  // 1 MiB and 4 MiB: both sizes well beyond the processor's caches, so that
+  // the step from one to the other measures the algorithm, not the caches.
+  constexpr std::size_t mib = 1024 * 1024;
   static const std::vector<PathologicalFamily> families = {
-      {"nested brackets", false, nested_brackets, 256 * k},
-      {"nested links", false, nested_links, 256 * k},
-      {"nested emphasis", false, nested_emphasis, 256 * k},
-      {"openers without closers", false, unmatched_openers, 256 * k},
-      {"closers without openers", false, unmatched_closers, 256 * k},
-      {"rule-of-3 runs", false, rule_of_three, 256 * k},
-      {"unclosed link destinations", false, unclosed_destinations, 256 * k},
-      {"unclosed link titles", false, unclosed_titles, 256 * k},
-      {"backtick runs of every length", false, backtick_runs, 256 * k},
-      {"many references", false, many_references, 256 * k},
-      {"HTML openers without closers", false, html_openers, 256 * k},
-      {"nested block quotes (12,500 / 50,000)", false, nested_quotes, 12500},
-      {"nested lists (12,500 / 50,000)", false, nested_lists, 25000},
-      {"nested ordered lists", false, nested_ordered_lists, 37500},
-      {"wide table header, short rows", true, wide_table, 256 * k},
-      {"rows of thousands of pipes", true, pipe_rows, 256 * k},
-      {"rows of escaped pipes", true, escaped_pipe_rows, 256 * k},
-      {"single tildes without partners", true, lone_tildes, 256 * k},
-      {"tilde floor pattern", true, tilde_floor, 256 * k},
-      {"undefined footnote labels", true, undefined_footnotes, 256 * k},
-      {"chain of \"[^x]: \" on one line", true, footnote_chain, 256 * k},
-      {"unclosed \"[^\" labels", true, unclosed_footnote_labels, 256 * k},
-      {"heading with brace groups", true, heading_brace_groups, 256 * k},
-      {"heading attribute pieces", true, heading_pieces, 256 * k},
-      {"headings with unbalanced braces", true, many_headings, 256 * k},
+      {"nested brackets", false, nested_brackets, mib},
+      {"nested links", false, nested_links, mib},
+      {"nested emphasis", false, nested_emphasis, mib},
+      {"openers without closers", false, unmatched_openers, mib},
+      {"closers without openers", false, unmatched_closers, mib},
+      {"rule-of-3 runs", false, rule_of_three, mib},
+      {"unclosed link destinations", false, unclosed_destinations, mib},
+      {"unclosed link titles", false, unclosed_titles, mib},
+      {"backtick runs of every length", false, backtick_runs, mib},
+      {"many references", false, many_references, mib},
+      {"HTML openers without closers", false, html_openers, mib},
+      {"nested block quotes (50,000 / 200,000)", false, nested_quotes, 50000},
+      {"nested lists (50,000 / 200,000)", false, nested_lists, 100000},
+      {"nested ordered lists (50,000 / 200,000)", false, nested_ordered_lists, 150000},
+      {"wide table header, short rows", true, wide_table, mib},
+      {"rows of thousands of pipes", true, pipe_rows, mib},
+      {"rows of escaped pipes", true, escaped_pipe_rows, mib},
+      {"single tildes without partners", true, lone_tildes, mib},
+      {"tilde floor pattern", true, tilde_floor, mib},
+      {"undefined footnote labels", true, undefined_footnotes, mib},
+      {"chain of \"[^x]: \" on one line", true, footnote_chain, mib},
+      {"unclosed \"[^\" labels", true, unclosed_footnote_labels, mib},
+      {"heading with brace groups", true, heading_brace_groups, mib},
+      {"heading attribute pieces", true, heading_pieces, mib},
+      {"headings with unbalanced braces", true, many_headings, mib},
   };
   return families;
 }

@@ -79,9 +79,11 @@ void BlockParser::parse() {
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
     ++line_number_;
+    closing_line_ = line_number_ - 1;
     process_line();
     pos = end + line_ending_;
   }
+  closing_line_ = line_number_;
   while (!open_.empty()) close_top();
 }
 
@@ -134,7 +136,6 @@ void BlockParser::process_line() {
   if (!consumed && !all_closed_ && !blank && tip_kind() == BlockKind::Paragraph) {
     // A lazy continuation line.
     add_line(tip());
-    update_blank_flags(open_[matched_], false);
     return;
   }
   close_unmatched();
@@ -149,7 +150,10 @@ void BlockParser::process_line() {
       case BlockKind::HtmlBlock: {
         add_line(container);
         const int kind = node(container).level;
-        if (kind <= 5 && html_block_ends(kind, cursor_.rest())) close_top();
+        if (kind <= 5 && html_block_ends(kind, cursor_.rest())) {
+          closing_line_ = line_number_;
+          close_top();
+        }
         break;
       }
       case BlockKind::Table:
@@ -166,7 +170,6 @@ void BlockParser::process_line() {
         break;
     }
   }
-  update_blank_flags(container, blank);
 }
 
 BlockParser::Match BlockParser::continue_block(NodeIndex index) {
@@ -222,6 +225,7 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
         std::size_t run = 0;
         while (run < rest.size() && rest[run] == n.marker) ++run;
         if (run >= n.a && is_blank_text(rest.substr(run))) {
+          closing_line_ = line_number_;
           close_top();
           return Match::LineDone;
         }
@@ -661,20 +665,33 @@ void BlockParser::close_unmatched() {
 }
 
 void BlockParser::finalize(NodeIndex index) {
-  switch (node(index).kind) {
+  BlockNode& closed = node(index);
+  closed.end_line = closing_line_ < closed.start_line ? closed.start_line : closing_line_;
+  switch (closed.kind) {
+    case BlockKind::ListItem:
+    case BlockKind::FootnoteDefinition:
+      // A container ends with its content: blank lines after its last
+      // block belong to no block.
+      closed.end_line =
+          closed.last_child != kNoNode ? node(closed.last_child).end_line : closed.start_line;
+      break;
     case BlockKind::Paragraph:
       finalize_paragraph(index);
       break;
     case BlockKind::IndentedCode: {
+      // Blank lines at the end are not part of the block.
       BlockNode& n = node(index);
       while (n.count > 0) {
         const SourceLine& line = tree_.lines[n.first + n.count - 1];
         if (!is_blank_text(source_.substr(line.start, line.end - line.start))) break;
         --n.count;
+        --n.end_line;
       }
       break;
     }
     case BlockKind::List:
+      closed.end_line =
+          closed.last_child != kNoNode ? node(closed.last_child).end_line : closed.start_line;
       finalize_list(index);
       break;
     default:
@@ -715,25 +732,21 @@ void BlockParser::finalize_paragraph(NodeIndex index) {
   if (node(index).count == 0) unlink(index);
 }
 
-bool BlockParser::ends_with_blank_line(NodeIndex index) const {
-  while (index != kNoNode) {
-    const BlockNode& n = tree_.nodes[index];
-    if (n.last_line_blank) return true;
-    if (n.kind != BlockKind::List && n.kind != BlockKind::ListItem) return false;
-    index = n.last_child;
-  }
-  return false;
+bool BlockParser::blank_line_after(NodeIndex index) const {
+  const BlockNode& n = tree_.nodes[index];
+  return n.next != kNoNode && n.end_line + 1 < tree_.nodes[n.next].start_line;
 }
 
+// A list is loose when a blank line stands between two of its items, or
+// between two blocks directly inside one of its items.
 void BlockParser::finalize_list(NodeIndex index) {
   for (NodeIndex item = node(index).first_child; item != kNoNode; item = node(item).next) {
-    const BlockNode& i = node(item);
-    if (i.last_line_blank && i.next != kNoNode) {
+    if (blank_line_after(item)) {
       node(index).tight = false;
       return;
     }
-    for (NodeIndex sub = i.first_child; sub != kNoNode; sub = node(sub).next) {
-      if ((i.next != kNoNode || node(sub).next != kNoNode) && ends_with_blank_line(sub)) {
+    for (NodeIndex sub = node(item).first_child; sub != kNoNode; sub = node(sub).next) {
+      if (blank_line_after(sub)) {
         node(index).tight = false;
         return;
       }
@@ -768,21 +781,6 @@ void BlockParser::add_line(NodeIndex index) {
   tree_.lines.push_back(SourceLine{line_start_ + offset, line_end_, pad,
                                    static_cast<std::uint8_t>(line_ending_)});
   ++node(index).count;
-}
-
-void BlockParser::update_blank_flags(NodeIndex container, bool blank) {
-  BlockNode& n = node(container);
-  if (blank && n.last_child != kNoNode) node(n.last_child).last_line_blank = true;
-  const BlockNode& c = node(container);
-  const bool last_line_blank =
-      blank && c.kind != BlockKind::BlockQuote && c.kind != BlockKind::Heading &&
-      c.kind != BlockKind::ThematicBreak && c.kind != BlockKind::FencedCode &&
-      !(c.kind == BlockKind::ListItem && c.first_child == kNoNode &&
-        c.start_line == line_number_);
-  if (flagged_open_ != kNoNode && flagged_open_ != container && node(flagged_open_).open)
-    node(flagged_open_).last_line_blank = false;
-  node(container).last_line_blank = last_line_blank;
-  flagged_open_ = last_line_blank ? container : kNoNode;
 }
 
 }  // namespace tessaline::markdown

@@ -58,13 +58,12 @@ class BlockParser {
   void finalize(NodeIndex index);
   void finalize_paragraph(NodeIndex index);
   void finalize_list(NodeIndex index);
-  bool ends_with_blank_line(NodeIndex index) const;
+  bool blank_line_after(NodeIndex index) const;
   void unlink(NodeIndex index);
   std::size_t drop_definitions(NodeIndex paragraph);
 
   void add_line(NodeIndex index);
   void add_row(NodeIndex table);
-  void update_blank_flags(NodeIndex container, bool blank);
   TextRef store_text(std::string_view raw, std::size_t source_offset, bool unescape);
 
   BlockTree& tree_;
@@ -83,7 +82,9 @@ class BlockParser {
   std::size_t line_end_ = 0;
   std::size_t line_ending_ = 0;
   std::uint32_t line_number_ = 0;
-  NodeIndex flagged_open_ = kNoNode;
+  // The last line of a block closed now: the line before the current one,
+  // or the current one when the line itself ends the block.
+  std::uint32_t closing_line_ = 0;
   std::vector<std::size_t> quote_depths_;  // positions in open_ of block quotes, ascending
   std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset  // the one open block whose last line may be blank
 

@@ -64,7 +64,6 @@ struct TableRowSpan {
 struct BlockNode {
   BlockKind kind = BlockKind::Document;
   bool open = true;
-  bool last_line_blank = false;
   bool tight = true;        // List
   bool ordered = false;     // List, ListItem
   bool keep_tail = false;   // Heading: the last line keeps its trailing whitespace
@@ -82,6 +81,7 @@ struct BlockNode {
   std::uint32_t first = 0;  // leaf blocks: first line; Table: first row (the header)
   std::uint32_t count = 0;  // number of lines or rows
   std::uint32_t start_line = 0;  // line number on which the block began
+  std::uint32_t end_line = 0;    // and its last line, once closed
 
   // ListItem, List: marker offset and padding. FencedCode: fence length and
   // indentation. Table: first alignment and column count. Heading: index of

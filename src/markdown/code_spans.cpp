@@ -1,16 +1,19 @@
 // Code spans: a backtick run, content, and a closing run of the same length.
 #include <algorithm>
 
+#include "markdown/inline_scanner.h"
 #include "markdown/inline_state.h"
 
 namespace tessaline::markdown {
 
 // Offset of the next run of exactly `length` backticks at or after `from`,
-// or kNoMatch. Every run met on the way is recorded by length, and once the
-// whole rest of the text has been scanned a failing search costs O(1), so
-// that the text is read about once however many unmatched runs it holds.
+// or kNoMatch; sets `line_ending` when one stands before that run. Every run
+// met on the way is recorded by length, and once the whole rest of the text
+// has been scanned a failing search costs O(1), so that the text is read
+// about once however many unmatched runs it holds.
 std::size_t InlineParserState::find_closing_backticks(std::size_t from,
-                                                      std::size_t length) {
+                                                      std::size_t length,
+                                                      bool& line_ending) {
   if (backticks_scanned &&
       (length >= backtick_runs.size() || backtick_runs[length] == kNoMatch ||
        backtick_runs[length] < from)) {
@@ -19,10 +22,15 @@ std::size_t InlineParserState::find_closing_backticks(std::size_t from,
   const std::size_t n = text.size();
   std::size_t i = from;
   while (true) {
-    i = text.find('`', i);
-    if (i == std::string_view::npos) {
+    i = find_backtick_or_line_ending(text, i);
+    if (i == n) {
       backticks_scanned = true;
       return kNoMatch;
+    }
+    if (text[i] != '`') {
+      line_ending = true;
+      ++i;
+      continue;
     }
     std::size_t j = i;
     while (j < n && text[j] == '`') ++j;
@@ -41,7 +49,8 @@ void InlineParserState::handle_backticks(std::size_t& pos) {
   std::size_t open_end = pos;
   while (open_end < n && text[open_end] == '`') ++open_end;
   const std::size_t length = open_end - pos;
-  const std::size_t close = find_closing_backticks(open_end, length);
+  bool has_line_ending = false;
+  const std::size_t close = find_closing_backticks(open_end, length, has_line_ending);
   if (close == kNoMatch) {
     // The whole run is literal text.
     pos = open_end;
@@ -49,7 +58,7 @@ void InlineParserState::handle_backticks(std::size_t& pos) {
   }
   flush_text(pos);
   std::string_view content = text.substr(open_end, close - open_end);
-  if (content.find_first_of("\r\n") != std::string_view::npos) {
+  if (has_line_ending) {
     // Line endings become spaces (CR LF as one space).
     char* p = arena.allocate(content.size());
     std::size_t k = 0;

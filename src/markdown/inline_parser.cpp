@@ -1,71 +1,11 @@
 #include "markdown/inline_parser.h"
 
-#include <array>
-
 #include "markdown/entities.h"
+#include "markdown/inline_scanner.h"
 #include "markdown/inline_state.h"
 #include "markdown/unicode.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tessaline::markdown {
-
-namespace {
-
-// Bytes that may start inline syntax; everything else is plain text.
-constexpr std::array<bool, 256> make_special_table(bool tilde) {
-  std::array<bool, 256> table{};
-  for (unsigned char c : std::string_view("\n\r\\`*_[]!<&")) table[c] = true;
-  if (tilde) table['~'] = true;
-  return table;
-}
-
-constexpr std::array<bool, 256> kSpecial = make_special_table(false);
-constexpr std::array<bool, 256> kSpecialWithTilde = make_special_table(true);
-
-// The first offset at or after `pos` whose byte is special, or text.size().
-std::size_t find_special(std::string_view text, std::size_t pos,
-                         const std::array<bool, 256>& table, bool tilde) {
-  const std::size_t n = text.size();
-  const char* s = text.data();
-#if defined(__SSE2__)
-  // Sixteen bytes at a time while none of them can be special: the bytes
-  // that matter are compared for equality, which is cheap next to a table
-  // lookup per byte on long stretches of prose.
-  const __m128i nl = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i bs = _mm_set1_epi8('\\');
-  const __m128i bt = _mm_set1_epi8('`');
-  const __m128i st = _mm_set1_epi8('*');
-  const __m128i us = _mm_set1_epi8('_');
-  const __m128i lb = _mm_set1_epi8('[');
-  const __m128i rb = _mm_set1_epi8(']');
-  const __m128i ex = _mm_set1_epi8('!');
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i am = _mm_set1_epi8('&');
-  const __m128i ti = _mm_set1_epi8(tilde ? '~' : '\n');
-  while (pos + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
-    __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, cr));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, bs), _mm_cmpeq_epi8(v, bt)));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, st), _mm_cmpeq_epi8(v, us)));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, lb), _mm_cmpeq_epi8(v, rb)));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, ex), _mm_cmpeq_epi8(v, lt)));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, am), _mm_cmpeq_epi8(v, ti)));
-    const int mask = _mm_movemask_epi8(m);
-    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
-    pos += 16;
-  }
-#else
-  (void)tilde;
-#endif
-  while (pos < n && !table[static_cast<unsigned char>(s[pos])]) ++pos;
-  return pos;
-}
-
-}  // namespace
 
 InlineParserState::InlineParserState(DocumentContext& doc)
     : document(doc),
@@ -97,25 +37,12 @@ void InlineParserState::parse(std::string_view content, InlineContainer in,
   emit(out);
 }
 
-void InlineParserState::push_item(ItemKind kind, std::string_view piece) {
-  Item item;
-  item.kind = kind;
-  item.text = piece;
-  items.push_back(item);
-}
-
-void InlineParserState::flush_text(std::size_t end) {
-  if (end > run_start) {
-    push_item(ItemKind::Text, text.substr(run_start, end - run_start));
-  }
-}
 
 void InlineParserState::scan() {
   const std::size_t n = text.size();
-  const auto& table = strikethrough ? kSpecialWithTilde : kSpecial;
   std::size_t pos = 0;
   while (true) {
-    pos = find_special(text, pos, table, strikethrough);
+    pos = find_special(text, pos, strikethrough);
     if (pos >= n) break;
     switch (text[pos]) {
       case '\n':

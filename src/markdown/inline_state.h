@@ -91,8 +91,16 @@ class InlineParserState {
 
   // scanner (inline_parser.cpp)
   void scan();
-  void flush_text(std::size_t end);
-  void push_item(ItemKind kind, std::string_view text = {});
+  void flush_text(std::size_t end) {
+    if (end > run_start) {
+      push_item(ItemKind::Text, text.substr(run_start, end - run_start));
+    }
+  }
+  void push_item(ItemKind kind, std::string_view piece = {}) {
+    Item& item = items.emplace_back();
+    item.kind = kind;
+    item.text = piece;
+  }
   void handle_line_ending(std::size_t& pos, bool hard);
   void handle_character_reference(std::size_t& pos);
   void handle_angle_bracket(std::size_t& pos);
@@ -100,7 +108,8 @@ class InlineParserState {
 
   // code spans (code_spans.cpp)
   void handle_backticks(std::size_t& pos);
-  std::size_t find_closing_backticks(std::size_t from, std::size_t length);
+  std::size_t find_closing_backticks(std::size_t from, std::size_t length,
+                                    bool& line_ending);
 
   // delimiter runs and their pairing (emphasis.cpp, strikethrough.cpp)
   void handle_delimiter_run(std::size_t& pos);

@@ -35,20 +35,22 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos) {
   bool has_content = false;
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ']') {
-      return has_content ? i + 1 : kNoMatch;
-    }
-    if (c == '[') return kNoMatch;
     std::size_t step = 1;
+    if (c == ']') return has_content ? i + 1 : kNoMatch;
+    if (c == '[') return kNoMatch;
     if (c == '\\' && i + 1 < n &&
         is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
       step = 2;
       characters += 2;
       has_content = true;
     } else {
-      if (c >= 0x80) step = decode_utf8(text, i).length;
+      if (c >= 0x80) {
+        step = decode_utf8(text, i).length;
+        has_content = true;
+      } else if (!has_content && !is_label_whitespace(static_cast<char>(c))) {
+        has_content = true;
+      }
       ++characters;
-      if (!is_label_whitespace(static_cast<char>(c))) has_content = true;
     }
     if (characters > kMaxLabelCharacters) return kNoMatch;
     i += step;
@@ -174,22 +176,27 @@ void append_resolved(std::string& out, std::string_view raw) {
 }
 
 void append_normalized_label(std::string& out, std::string_view label) {
-  std::size_t i = 0;
   const std::size_t n = label.size();
-  bool pending_space = false;
   const std::size_t start_size = out.size();
+  bool pending_space = false;
+  std::size_t i = 0;
   while (i < n) {
-    if (is_label_whitespace(label[i])) {
+    const unsigned char c = static_cast<unsigned char>(label[i]);
+    if (is_label_whitespace(static_cast<char>(c))) {
       pending_space = true;
       ++i;
       continue;
     }
-    std::size_t j = i;
-    while (j < n && !is_label_whitespace(label[j])) ++j;
     if (pending_space && out.size() != start_size) out.push_back(' ');
     pending_space = false;
-    append_case_folded(out, label.substr(i, j - i));
-    i = j;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+      ++i;
+      continue;
+    }
+    const std::size_t length = decode_utf8(label, i).length;
+    append_case_folded(out, label.substr(i, length));
+    i += length;
   }
 }
 

@@ -108,9 +108,15 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
     }
   }
 
+  // Without definitions no reference can resolve, and labels need not be
+  // scanned, except that a second label still keeps brackets that begin
+  // with "^" from becoming a footnote reference.
+  const bool references = !document.references.empty();
+  const bool may_be_footnote = footnotes && text[opener.position + 1] == '^';
+
   // A full reference on a following label. With footnotes on, a following
   // bracketed footnote label is not taken as the second label.
-  if (after < n && text[after] == '[') {
+  if ((references || may_be_footnote) && after < n && text[after] == '[') {
     const std::size_t label_end = scan_link_label(text, after);
     if (label_end != kNoMatch &&
         !(footnotes && is_bracketed_footnote_label(after, nullptr, nullptr))) {
@@ -130,7 +136,7 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
 
   // A footnote reference, or its literal brackets when the label has no
   // definition: either way no link reading is tried.
-  if (footnotes && text[opener.position + 1] == '^') {
+  if (may_be_footnote) {
     std::size_t label_end;
     if (is_bracketed_footnote_label(opener.position, &label_end, &scratch) &&
         label_end == after) {
@@ -142,7 +148,7 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
   }
 
   // A collapsed or shortcut reference on the link text itself.
-  if (scan_link_label(text, opener.position) == after) {
+  if (references && scan_link_label(text, opener.position) == after) {
     const std::string_view label =
         text.substr(opener.position + 1, pos - opener.position - 1);
     const bool collapsed = after + 1 < n && text[after] == '[' && text[after + 1] == ']';

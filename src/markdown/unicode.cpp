@@ -106,10 +106,16 @@ void append_case_folded(std::string& out, std::string_view text) {
   const CaseFoldEntry* table_end = table + unicode_data::kCaseFolds_size;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-      ++pos;
+    // A run of ASCII folds by lowering its letters, in one append.
+    std::size_t end = pos;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    if (end > pos) {
+      const std::size_t at = out.size();
+      out.append(text.substr(pos, end - pos));
+      for (std::size_t i = at; i < out.size(); ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+      }
+      pos = end;
       continue;
     }
     const DecodedChar decoded = decode_utf8(text, pos);

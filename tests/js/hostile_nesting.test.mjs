@@ -79,25 +79,17 @@ const cases = [
   {
     name: 'emphasis with "*"',
     text: `${'*a '.repeat(N)}b${' a*'.repeat(N)}\n`,
-    check: (html) => {
-      assert.equal(countOf(html, '<em>'), N);
-      assert.equal(countOf(html, '</em>'), N);
-      assert.ok(html.startsWith('<p><em>a <em>a '));
-      assert.ok(html.endsWith(' a</em></em></p>\n'));
-    },
+    check: (html) => assert.equal(html, `<p>${'<em>a '.repeat(N)}b${' a</em>'.repeat(N)}</p>\n`),
   },
   {
     name: 'emphasis with "_"',
     text: `${'_a '.repeat(N)}b${' a_'.repeat(N)}\n`,
-    check: (html) => assert.equal(countOf(html, '<em>'), N),
+    check: (html) => assert.equal(html, `<p>${'<em>a '.repeat(N)}b${' a</em>'.repeat(N)}</p>\n`),
   },
   {
     name: 'strong emphasis',
     text: `${'**a '.repeat(N)}b${' a**'.repeat(N)}\n`,
-    check: (html) => {
-      assert.equal(countOf(html, '<strong>'), N);
-      assert.equal(countOf(html, '</strong>'), N);
-    },
+    check: (html) => assert.equal(html, `<p>${'<strong>a '.repeat(N)}b${' a</strong>'.repeat(N)}</p>\n`),
   },
   {
     name: 'one delimiter run of 100,000 on each side',
@@ -112,8 +104,7 @@ const cases = [
     text: `${'~~a '.repeat(N)}b${' a~~'.repeat(N)}\n`,
     check: (html, extensions) => {
       if (extensions) {
-        assert.equal(countOf(html, '<del>'), N);
-        assert.equal(countOf(html, '</del>'), N);
+        assert.equal(html, `<p>${'<del>a '.repeat(N)}b${' a</del>'.repeat(N)}</p>\n`);
       } else {
         assert.equal(countOf(html, '<del>'), 0);
         assert.equal(countOf(html, '~~'), 2 * N);

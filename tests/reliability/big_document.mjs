@@ -13,11 +13,15 @@ const started = process.hrtime.bigint();
 const moduleText = processMarkdown(file, extensions === 'true');
 const seconds = Number(process.hrtime.bigint() - started) / 1e9;
 const peakKb = process.resourceUsage().maxRSS;
+// The engine keeps a string of Latin-1 text in one byte a character and
+// any other in two.
+const nonLatin1 = /[^\u0000-\u00ff]/.test(moduleText);
 console.log(JSON.stringify({
   inputBytes: statSync(file).size,
   moduleChars: moduleText.length,
-  // Whether the result needed a two-byte string in the engine.
-  nonLatin1: /[^\u0000-\u00ff]/.test(moduleText.slice(0, 1 << 20)),
+  moduleBytes: Buffer.byteLength(moduleText, 'utf8'),
+  stringBytes: moduleText.length * (nonLatin1 ? 2 : 1),
+  nonLatin1,
   baselineKb,
   peakKb,
   seconds,

@@ -1,7 +1,7 @@
 // The heavy stress forms, run by CI after the quick ones of npm test:
 //   1. 100,000 calls in one process: resident memory levels off;
-//   2. a 200 MB document: the peak resident memory stays within a small
-//      multiple of the input's size;
+//   2. a 200 MB document: the peak resident memory stays close to the least
+//      that handing over its result needs;
 //   3. 8 worker threads converting different documents 25,600 times in all,
 //      every result equal to the single-threaded one.
 // Usage: node tests/reliability/heavy_stress.mjs [--keep-going]
@@ -20,12 +20,13 @@ const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
 // leak of 100 bytes a call would exceed it.
 const CALLS = 100_000;
 const RSS_GROWTH_LIMIT = 8 * MiB;
-// Peak resident memory of the converting process above its baseline, as a
-// multiple of the input's size. The call holds the source, the HTML, the
-// module text and the engine's string (two bytes a character when the text
-// is not Latin-1) at its fullest moment.
+// Peak resident memory of the converting process above its baseline. The
+// call cannot do with less than the module text and the engine's string
+// made from it (two bytes a character when the text is not Latin-1), which
+// exist together while the result is handed over; a quarter more is
+// allowed for the parser's state and the allocator.
 const BIG_INPUT = 200 * MiB;
-const PEAK_FACTOR_LIMIT = 5;
+const PEAK_OVER_FLOOR_LIMIT = 1.25;
 
 function calls(dir) {
   const files = [1, 2, 3, 4].map((seed) => {
@@ -57,12 +58,14 @@ function bigDocument(dir) {
   for (const extensions of [false, true]) {
     const r = runChild('big_document.mjs', [file, extensions]);
     const used = (r.peakKb - r.baselineKb) * 1024;
-    const factor = used / r.inputBytes;
+    const floor = r.moduleBytes + r.stringBytes;
     console.log(`${mib(r.inputBytes)} document (${extensions ? 'extended' : 'plain'}): ` +
-      `${r.seconds.toFixed(2)} s, module text ${mib(r.moduleChars)} characters` +
-      `${r.nonLatin1 ? ' (two-byte string)' : ''}, peak RSS ${mib(r.peakKb * 1024)} ` +
-      `= baseline ${mib(r.baselineKb * 1024)} + ${mib(used)} (${factor.toFixed(2)} x input)`);
-    assert.ok(factor < PEAK_FACTOR_LIMIT, `peak ${factor.toFixed(2)} x the input's size`);
+      `${r.seconds.toFixed(2)} s; module text ${mib(r.moduleBytes)}, engine string ${mib(r.stringBytes)}` +
+      `${r.nonLatin1 ? ' (two-byte)' : ''}; peak RSS ${mib(r.peakKb * 1024)} = baseline ` +
+      `${mib(r.baselineKb * 1024)} + ${mib(used)} = ${(used / r.inputBytes).toFixed(2)} x input, ` +
+      `${(used / floor).toFixed(2)} x (module text + string)`);
+    assert.ok(used < PEAK_OVER_FLOOR_LIMIT * floor,
+      `peak ${mib(used)} above baseline, more than ${PEAK_OVER_FLOOR_LIMIT} x ${mib(floor)}`);
   }
 }
 

@@ -7,7 +7,7 @@ import { HtmlRenderer, Parser } from 'commonmark';
 
 import { sameHtml, normaliseOurs, normaliseReference } from './html_forms.mjs';
 import { minimise } from './minimise.mjs';
-import { soupDocument } from './token_soup.mjs';
+import { soupDocument, withinSoupRules } from './token_soup.mjs';
 import { TessalineConverter } from './tessaline_html.mjs';
 
 export const FAILURE_DIR = '/tmp/tessaline-differential';
@@ -58,7 +58,10 @@ export function differs(markdown, converter) {
 
 // A smaller document on which the two still differ, with both outputs.
 export function minimal(markdown, converter) {
-  const small = minimise(markdown, (candidate) => differs(candidate, converter));
+  const small = minimise(
+    markdown,
+    (candidate) => withinSoupRules(candidate) && differs(candidate, converter),
+  );
   return { markdown: small, reference: referenceHtml(small), ours: converter.toHtml(small, false) };
 }
 

@@ -84,6 +84,11 @@ function escapeRawHtmlInAlt(html) {
   );
 }
 
+// White space that JavaScript's trim() removes but CommonMark does not
+// strip from paragraphs and headings (it strips spaces and tabs only). The
+// token soup writes the no-break space only as "&nbsp;", which the reference
+// decodes after trimming, so it is not in this set.
+const JS_ONLY = '[\\f\\v\\u1680\\u2000-\\u200a\\u202f\\u205f\\u3000\\ufeff]';
 const URL_ATTRIBUTES = new Set(['a href', 'img src']);
 
 function reference_value(tag, name, text) {
@@ -104,7 +109,9 @@ function common_value(tag, name, text) {
   if (tag === 'code' && name === 'class' && text.startsWith('language-')) {
     // Difference: the reference cuts the language of a fenced code block at
     // the first white space of any kind; we cut it at the first space only.
-    return text.replace(/\s[\s\S]*$/, '');
+    // It also trims JavaScript's white space from the start of the info
+    // string, where CommonMark trims spaces and tabs only.
+    return text.replace(new RegExp(`^language-${JS_ONLY}+`), 'language-').replace(/\s[\s\S]*$/, '');
   }
   if (tag === 'img' && name === 'alt') {
     // Difference: a line break inside an image description is a space in
@@ -115,6 +122,9 @@ function common_value(tag, name, text) {
   return text;
 }
 
+// A code block whose language the cut left empty has no class at all.
+const EMPTY_LANGUAGE = /<code class="language-">/g;
+
 export function normaliseReference(html) {
   const repaired = escapeRawHtmlInAlt(html);
   return rewriteHtml(repaired, {
@@ -122,12 +132,11 @@ export function normaliseReference(html) {
     // "&quot;"; we write the quote itself.
     content: (text) => text.replace(/&quot;/g, '"'),
     value: (tag, name, text) => common_value(tag, name, reference_value(tag, name, text)),
-  });
+  }).replace(EMPTY_LANGUAGE, '<code>');
 }
 
-// White space that JavaScript's trim() removes but CommonMark does not
-// strip from paragraphs and headings (it strips spaces and tabs only).
-const TRIMMED_BY_REFERENCE_ONLY = '[\\f\\v\\u00a0\\u1680\\u2000-\\u200a\\u202f\\u205f\\u3000\\ufeff]+';
+// A run of white space that holds at least one such character.
+const TRIMMED_BY_REFERENCE_ONLY = `(?:[ \\t]*${JS_ONLY})+[ \\t]*`;
 // Where the inline content of a paragraph or heading starts and ends: after
 // the opening tag of a paragraph, heading or tight list item, before its
 // closing tag, or before a block that follows the text of a tight item.
@@ -145,14 +154,17 @@ export function normaliseOurs(html) {
     // return as the line ending it is, where the reference writes a line
     // feed. When such a line ends an HTML block, the next block's opening
     // adds its own line feed, since our output does not end in one there.
+    // (A carriage return that we kept before a line feed cannot be told
+    // apart from a lone one followed by an empty line here; the fixture
+    // cases check that rule.)
     .replace(new RegExp(`\\r\\n(?=${GUARDED_OPENING})`, 'g'), '\n')
-    .replace(/\r(?!\n)/g, '\n')
+    .replace(/\r/g, '\n')
     // Difference: the reference trims all JavaScript white space from the
     // start and end of a paragraph's or heading's content; CommonMark, and
     // we, strip only spaces and tabs.
     .replace(CONTENT_START, '$1')
     .replace(CONTENT_END, '$1');
-  return rewriteHtml(rewritten, { value: common_value });
+  return rewriteHtml(rewritten, { value: common_value }).replace(EMPTY_LANGUAGE, '<code>');
 }
 
 // Difference: when the last line of the source has no line ending and ends

@@ -50,7 +50,7 @@ const LINE_STARTS = [
 const WORDS = ['foo', 'bar', 'a', 'b', 'x', 'Foo', 'baz qux', 'ü', 'é', '中文', 'ß', 'ẞ', 'x_y', 'a*b'];
 
 const INLINE = [
-  ' ', ' ', ' ', '  ', '\t', '\f', '\v',
+  ' ', ' ', ' ', '  ', '\t', '\f',
   '*', '*', '**', '***', '_', '_', '__', '___', '*a*', '_a_', '**a**', '__a__',
   '[', '[', ']', ']', '![', '](', '(', ')', '[]', '[foo]', '[Foo]', '[bar]', '[ẞ]', '[ss]',
   '[foo][]', '[a][foo]', '[^a]', '](/u)', '](/u "t")', "](/u 'it''s')", '](<a b>)',
@@ -65,8 +65,33 @@ const INLINE = [
   '<!-- c -->', '<!---->', '<!-->', '<?p x ?>', '<![CDATA[ d ]]>', '<!X y>', '<b/>',
   '<http://e.x/p?q=1&r=2>', '<mailto:a@b.c>', '<a@b.c>', '<a+b@c.d>', '<http://a b>',
   '<https://é.x/%41>', '<made-up:x>',
-  '\u0000', '\u00a0', '\u2000', '\u3000', '\ufeff', '\u2192',
+  '\u0000', '\u2000', '\u3000', '\u2192',
 ];
+
+// The reference reads some characters differently from CommonMark, in ways
+// that no rewriting of the output can bridge, so the soup stays clear of
+// them:
+//  * It counts JavaScript's white space as white space where a line ends
+//    (in the start conditions of HTML blocks, for one), and trims it from
+//    the ends of a paragraph before parsing its inline content. So form
+//    feeds and Unicode spaces never end a line. (The no-break space is left
+//    to "&nbsp;", which it decodes after trimming; line tabulation and
+//    U+FEFF, which it also takes for white space in delimiter flanking, are
+//    left out altogether.)
+//    The same goes for such white space right after a tag name, where it
+//    would end the name of an HTML block's opening tag.
+//  * It does not accept a link reference definition that ends in a tab. So
+//    no line that holds more than white space ends in a tab.
+const AWKWARD_LINE_END = /([\f\u2000\u3000][ \t\f\u2000\u3000]*|\S[ \t]*\t[ \t]*)$/;
+const AWKWARD_ANYWHERE = /[\v\ufeff]|<\/?[A-Za-z][A-Za-z0-9-]*[\f\u2000\u3000]/;
+
+// Whether `text` keeps to the rules above.
+export function withinSoupRules(text) {
+  return (
+    !AWKWARD_ANYWHERE.test(text) &&
+    text.split(/\r\n|\r|\n/).every((line) => !AWKWARD_LINE_END.test(line))
+  );
+}
 
 const LINE_ENDINGS = ['\n', '\n', '\n', '\n', '\n', '\n', '\r\n', '\r'];
 
@@ -78,7 +103,8 @@ function line(random) {
   // Words between the markup let delimiters flank and links hold text.
   for (let i = 0; i < tokens; i++) text += random.pick(random.chance(0.3) ? WORDS : INLINE);
   // Two trailing spaces or a backslash make a hard break.
-  if (random.chance(0.08)) text += random.pick(['  ', '\\', ' \t']);
+  if (random.chance(0.08)) text += random.pick(['  ', '   ', '\\']);
+  if (AWKWARD_LINE_END.test(text)) text += random.pick(WORDS);
   return text;
 }
 
@@ -99,6 +125,6 @@ export function soupDocument(seed, index) {
       // The last line goes without an ending now and then.
       if (i + 1 < lines || random.chance(0.8)) text += random.pick(LINE_ENDINGS);
     }
-    if (countOpeningParentheses(text) <= 30) return text;
+    if (countOpeningParentheses(text) <= 30 && withinSoupRules(text)) return text;
   }
 }

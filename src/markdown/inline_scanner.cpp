@@ -1,0 +1,156 @@
+#include "markdown/inline_scanner.h"
+
+#include <array>
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#define TESSALINE_HAVE_X86_VECTORS 1
+#endif
+
+namespace tessaline::markdown {
+
+namespace {
+
+constexpr std::string_view kSpecialBytes = "\n\r\\`*_[]!<&";
+
+constexpr std::array<bool, 256> make_table(std::string_view bytes) {
+  std::array<bool, 256> table{};
+  for (unsigned char c : bytes) table[c] = true;
+  return table;
+}
+
+constexpr std::array<bool, 256> kSpecial = make_table(kSpecialBytes);
+constexpr std::array<bool, 256> kSpecialWithTilde = make_table("\n\r\\`*_[]!<&~");
+
+std::size_t find_in_table(std::string_view text, std::size_t pos,
+                          const std::array<bool, 256>& table) {
+  const std::size_t n = text.size();
+  while (pos < n && !table[static_cast<unsigned char>(text[pos])]) ++pos;
+  return pos;
+}
+
+#if defined(TESSALINE_HAVE_X86_VECTORS)
+
+// A byte b is special when kLow[b & 15] & kHigh[b >> 4] is not zero: each
+// high nibble that holds special bytes gets a bit, and the low-nibble table
+// marks, per low nibble, the high nibbles whose byte with that low nibble
+// is special. The tables are derived from the byte list at compile time.
+struct NibbleTables {
+  std::array<std::uint8_t, 16> low{};
+  std::array<std::uint8_t, 16> high{};
+};
+
+constexpr NibbleTables make_nibble_tables(std::string_view bytes) {
+  NibbleTables t;
+  int next_bit = 0;
+  for (unsigned char c : bytes) {
+    const int hi = c >> 4;
+    if (t.high[hi] == 0) t.high[hi] = static_cast<std::uint8_t>(1u << next_bit++);
+  }
+  for (unsigned char c : bytes) {
+    t.low[c & 15] = static_cast<std::uint8_t>(t.low[c & 15] | t.high[c >> 4]);
+  }
+  return t;
+}
+
+// Exactness: a byte passes the nibble test only if it is in the list. That
+// holds when no two listed high nibbles share a bit (at most eight of them)
+// and every (high, low) pair that both tables allow is listed.
+constexpr bool nibble_tables_exact(std::string_view bytes, const NibbleTables& t) {
+  for (int b = 0; b < 256; ++b) {
+    const bool listed = bytes.find(static_cast<char>(b)) != std::string_view::npos;
+    const bool passes = (t.low[b & 15] & t.high[b >> 4]) != 0;
+    if (listed != passes) return false;
+  }
+  return true;
+}
+
+constexpr NibbleTables kNibbles = make_nibble_tables(kSpecialBytes);
+constexpr NibbleTables kNibblesWithTilde = make_nibble_tables("\n\r\\`*_[]!<&~");
+static_assert(nibble_tables_exact(kSpecialBytes, kNibbles));
+static_assert(nibble_tables_exact("\n\r\\`*_[]!<&~", kNibblesWithTilde));
+
+__attribute__((target("ssse3"))) std::size_t find_special_ssse3(
+    std::string_view text, std::size_t pos, const NibbleTables& tables) {
+  const std::size_t n = text.size();
+  const char* s = text.data();
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low.data()));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.high.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128();
+  while (pos + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    const __m128i lo = _mm_shuffle_epi8(low, _mm_and_si128(v, nibble));
+    const __m128i hi =
+        _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+    const __m128i hit = _mm_and_si128(lo, hi);
+    const int none = _mm_movemask_epi8(_mm_cmpeq_epi8(hit, zero));
+    if (none != 0xFFFF) {
+      return pos + static_cast<std::size_t>(__builtin_ctz(~none & 0xFFFF));
+    }
+    pos += 16;
+  }
+  return pos;
+}
+
+// Sixteen bytes at a time by comparing with each special byte.
+std::size_t find_special_sse2(std::string_view text, std::size_t pos, bool tilde) {
+  const std::size_t n = text.size();
+  const char* s = text.data();
+  __m128i wanted[12] = {};
+  int count = 0;
+  for (char c : kSpecialBytes) wanted[count++] = _mm_set1_epi8(c);
+  if (tilde) wanted[count++] = _mm_set1_epi8('~');
+  while (pos + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    __m128i m = _mm_cmpeq_epi8(v, wanted[0]);
+    for (int i = 1; i < count; ++i) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, wanted[i]));
+    const int mask = _mm_movemask_epi8(m);
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+  return pos;
+}
+
+// Read once; the vector path is chosen per machine.
+const bool kHaveSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+#endif
+
+}  // namespace
+
+std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
+#if defined(TESSALINE_HAVE_X86_VECTORS)
+  pos = kHaveSsse3
+            ? find_special_ssse3(text, pos, tilde ? kNibblesWithTilde : kNibbles)
+            : find_special_sse2(text, pos, tilde);
+#endif
+  return find_in_table(text, pos, tilde ? kSpecialWithTilde : kSpecial);
+}
+
+std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  const char* s = text.data();
+#if defined(TESSALINE_HAVE_X86_VECTORS)
+  const __m128i bt = _mm_set1_epi8('`');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (pos + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    const __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, bt),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    const int mask = _mm_movemask_epi8(m);
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#endif
+  while (pos < n && s[pos] != '`' && s[pos] != '\n' && s[pos] != '\r') ++pos;
+  return pos;
+}
+
+}  // namespace tessaline::markdown
