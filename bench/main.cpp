@@ -36,27 +36,33 @@ namespace {
 struct Settings {
   int min_runs = 5;
   double min_total_seconds = 0.5;
-  double timeout_seconds = 60;
+  // The hostile inputs are large (up to 16 MiB), so fewer runs serve there.
+  int hostile_min_runs = 2;
+  double timeout_seconds = 120;
 };
 
 // A measurement in a child process: the best time of `convert` on `text`,
 // or why there is none. The HTML's size is checked so that a converter that
-// silently produced nothing is not reported as fast.
-Isolated time_conversion(const Settings& settings, std::string_view text,
-                         void (*convert)(std::string_view, std::string&)) {
+// silently produced nothing is not reported as fast. The output string is
+// cleared, not freed, between runs: otherwise the cost of faulting in fresh
+// pages for large outputs, which the allocator hands out differently at
+// different sizes, would blur both the speeds and the growth ratios.
+Isolated time_conversion(int min_runs, double min_total_seconds, double timeout_seconds,
+                         std::string_view text, void (*convert)(std::string_view, std::string&)) {
   return run_isolated(
       [&] {
         std::size_t produced = 0;
+        std::string html;
         const double seconds = best_seconds(
             [&] {
-              std::string html;
+              html.clear();
               convert(text, html);
               produced = html.size();
             },
-            settings.min_runs, settings.min_total_seconds);
+            min_runs, min_total_seconds);
         return produced == 0 && !text.empty() ? -1.0 : seconds;
       },
-      settings.timeout_seconds);
+      timeout_seconds);
 }
 
 std::string mb_per_second(std::size_t bytes, double seconds) {
@@ -133,7 +139,11 @@ void print_pathological_table(const Settings& settings) {
     const std::string large = family.make(4 * family.bytes);
     std::vector<std::string> line = {family.name, family.extended ? "extended" : "plain",
                                      megabytes(small.size())};
-    const Cell at_n = cell_of(time_conversion(settings, small, convert));
+    auto measure = [&](const std::string& text) {
+      return cell_of(time_conversion(settings.hostile_min_runs, 0, settings.timeout_seconds, text,
+                                     convert));
+    };
+    const Cell at_n = measure(small);
     if (!at_n.ok()) {
       line.insert(line.end(), {at_n.failure, "", "", "", "", "FAILED"});
       table.add_row(line);
@@ -141,7 +151,7 @@ void print_pathological_table(const Settings& settings) {
     }
     line.push_back(fixed(at_n.seconds * 1e3, 2) + " ms");
     line.push_back(megabytes(large.size()));
-    const Cell at_4n = cell_of(time_conversion(settings, large, convert));
+    const Cell at_4n = measure(large);
     if (!at_4n.ok()) {
       line.insert(line.end(), {at_4n.failure, "", "", "FAILED"});
       table.add_row(line);
@@ -173,7 +183,9 @@ int run(const Settings& settings) {
   for (const Converter& converter : in_process_converters()) {
     std::vector<Cell> cells;
     for (const auto& document : documents) {
-      cells.push_back(cell_of(time_conversion(settings, document.text, converter.convert)));
+      cells.push_back(cell_of(time_conversion(settings.min_runs, settings.min_total_seconds,
+                                              settings.timeout_seconds, document.text,
+                                              converter.convert)));
     }
     rows.emplace_back(converter.name, std::move(cells));
   }
@@ -186,10 +198,11 @@ int run(const Settings& settings) {
           [&] {
             const RecordedEvents events(document.text, MarkdownOptions::plain());
             std::size_t produced = 0;
+            std::string html;
             const double seconds = best_seconds(
                 [&] {
                   RecordedEvents::Replay replay(events);
-                  std::string html;
+                  html.clear();
                   html.reserve(document.text.size() + document.text.size() / 4 + 64);
                   render_html(replay, html);
                   produced = html.size();
@@ -309,6 +322,7 @@ int main(int argc, char** argv) {
     if (arg == "--quick") {
       settings.min_runs = 1;
       settings.min_total_seconds = 0;
+      settings.hostile_min_runs = 1;
     } else {
       std::fprintf(stderr, "usage: tessaline_bench [--quick]\n");
       return 2;

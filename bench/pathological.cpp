@@ -91,35 +91,36 @@ std::string many_headings(std::size_t bytes) { return repeat("# a {b {c} d\n", b
 }  // namespace
 
 const std::vector<PathologicalFamily>& pathological_families() {
-  // 1 MiB and 4 MiB: both sizes well beyond the processor's caches, so that
-  // the step from one to the other measures the algorithm, not the caches.
-  constexpr std::size_t mib = 1024 * 1024;
+  // 4 MiB and 16 MiB: the parser's working set is then well beyond the
+  // processor's caches at both sizes, so that the step from one to the
+  // other measures the algorithm rather than the memory hierarchy.
+  constexpr std::size_t n = 4 * 1024 * 1024;
   static const std::vector<PathologicalFamily> families = {
-      {"nested brackets", false, nested_brackets, mib},
-      {"nested links", false, nested_links, mib},
-      {"nested emphasis", false, nested_emphasis, mib},
-      {"openers without closers", false, unmatched_openers, mib},
-      {"closers without openers", false, unmatched_closers, mib},
-      {"rule-of-3 runs", false, rule_of_three, mib},
-      {"unclosed link destinations", false, unclosed_destinations, mib},
-      {"unclosed link titles", false, unclosed_titles, mib},
-      {"backtick runs of every length", false, backtick_runs, mib},
-      {"many references", false, many_references, mib},
-      {"HTML openers without closers", false, html_openers, mib},
-      {"nested block quotes (50,000 / 200,000)", false, nested_quotes, 50000},
-      {"nested lists (50,000 / 200,000)", false, nested_lists, 100000},
-      {"nested ordered lists (50,000 / 200,000)", false, nested_ordered_lists, 150000},
-      {"wide table header, short rows", true, wide_table, mib},
-      {"rows of thousands of pipes", true, pipe_rows, mib},
-      {"rows of escaped pipes", true, escaped_pipe_rows, mib},
-      {"single tildes without partners", true, lone_tildes, mib},
-      {"tilde floor pattern", true, tilde_floor, mib},
-      {"undefined footnote labels", true, undefined_footnotes, mib},
-      {"chain of \"[^x]: \" on one line", true, footnote_chain, mib},
-      {"unclosed \"[^\" labels", true, unclosed_footnote_labels, mib},
-      {"heading with brace groups", true, heading_brace_groups, mib},
-      {"heading attribute pieces", true, heading_pieces, mib},
-      {"headings with unbalanced braces", true, many_headings, mib},
+      {"nested brackets", false, nested_brackets, n},
+      {"nested links", false, nested_links, n},
+      {"nested emphasis", false, nested_emphasis, n},
+      {"openers without closers", false, unmatched_openers, n},
+      {"closers without openers", false, unmatched_closers, n},
+      {"rule-of-3 runs", false, rule_of_three, n},
+      {"unclosed link destinations", false, unclosed_destinations, n},
+      {"unclosed link titles", false, unclosed_titles, n},
+      {"backtick runs of every length", false, backtick_runs, n},
+      {"many references", false, many_references, n},
+      {"HTML openers without closers", false, html_openers, n},
+      {"nested block quotes (200,000 / 800,000 deep)", false, nested_quotes, 200000},
+      {"nested lists (200,000 / 800,000 deep)", false, nested_lists, 400000},
+      {"nested ordered lists (200,000 / 800,000 deep)", false, nested_ordered_lists, 600000},
+      {"wide table header, short rows", true, wide_table, n},
+      {"rows of thousands of pipes", true, pipe_rows, n},
+      {"rows of escaped pipes", true, escaped_pipe_rows, n},
+      {"single tildes without partners", true, lone_tildes, n},
+      {"tilde floor pattern", true, tilde_floor, n},
+      {"undefined footnote labels", true, undefined_footnotes, n},
+      {"chain of \"[^x]: \" on one line", true, footnote_chain, n},
+      {"unclosed \"[^\" labels", true, unclosed_footnote_labels, n},
+      {"heading with brace groups", true, heading_brace_groups, n},
+      {"heading attribute pieces", true, heading_pieces, n},
+      {"headings with unbalanced braces", true, many_headings, n},
   };
   return families;
 }

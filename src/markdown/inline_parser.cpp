@@ -1,5 +1,6 @@
 #include "markdown/inline_parser.h"
 
+#include "markdown/autolinks.h"
 #include "markdown/entities.h"
 #include "markdown/inline_scanner.h"
 #include "markdown/inline_state.h"
@@ -177,7 +178,7 @@ void InlineParserState::handle_angle_bracket(std::size_t& pos) {
 }
 
 void InlineParserState::emit(std::vector<RenderEvent>& out) {
-  out.reserve(out.size() + items.size() + 2 * matches.size());
+  out.reserve(out.size() + items.size() + matches.size());
   const std::size_t first = out.size();
   // Adjacent text pieces of this call that lie side by side in memory
   // become one event.

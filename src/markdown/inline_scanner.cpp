@@ -95,26 +95,8 @@ __attribute__((target("ssse3"))) std::size_t find_special_ssse3(
   return pos;
 }
 
-// Sixteen bytes at a time by comparing with each special byte.
-std::size_t find_special_sse2(std::string_view text, std::size_t pos, bool tilde) {
-  const std::size_t n = text.size();
-  const char* s = text.data();
-  __m128i wanted[12] = {};
-  int count = 0;
-  for (char c : kSpecialBytes) wanted[count++] = _mm_set1_epi8(c);
-  if (tilde) wanted[count++] = _mm_set1_epi8('~');
-  while (pos + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
-    __m128i m = _mm_cmpeq_epi8(v, wanted[0]);
-    for (int i = 1; i < count; ++i) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, wanted[i]));
-    const int mask = _mm_movemask_epi8(m);
-    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
-    pos += 16;
-  }
-  return pos;
-}
-
-// Read once; the vector path is chosen per machine.
+// Read once. Machines without SSSE3 (none this add-on meets in practice)
+// take the table loop all the way.
 const bool kHaveSsse3 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3") != 0;
@@ -126,9 +108,9 @@ const bool kHaveSsse3 = [] {
 
 std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
 #if defined(TESSALINE_HAVE_X86_VECTORS)
-  pos = kHaveSsse3
-            ? find_special_ssse3(text, pos, tilde ? kNibblesWithTilde : kNibbles)
-            : find_special_sse2(text, pos, tilde);
+  if (kHaveSsse3) {
+    pos = find_special_ssse3(text, pos, tilde ? kNibblesWithTilde : kNibbles);
+  }
 #endif
   return find_in_table(text, pos, tilde ? kSpecialWithTilde : kSpecial);
 }

@@ -23,8 +23,4 @@ struct RawHtmlMemo {
 std::size_t scan_raw_html(std::string_view text, std::size_t pos,
                           RawHtmlMemo& memo);
 
-// An autolink starting at text[pos] == '<'. Returns the offset just past
-// its ">" or npos; sets `email` for an e-mail address.
-std::size_t scan_autolink(std::string_view text, std::size_t pos, bool& email);
-
 }  // namespace tessaline::markdown

@@ -75,6 +75,14 @@ test('normalisation bridges the differences by design and no others', () => {
       '<pre><code class="language-ab"></code></pre>\n', false],
     ['    a\rb\n', '<pre><code>a\nb\n</code></pre>\n', '<pre><code>a\rb\n</code></pre>\n', true],
     ['a\r\nb\n', '<p>a\nb</p>\n', '<p>a\r\nb</p>\n', false],
+    // A lone carriage return ending an HTML block, then the next block's
+    // guard line feed; or then an empty line inside the same block.
+    ['<!-->\r<p>\n', '<!-->\n<p>\n', '<!-->\r\n<p>\n', true],
+    ['<!-->\ra\n', '<!-->\n<p>a</p>\n', '<!-->\r\n<p>a</p>\n', true],
+    ['<!--\r\r\n<b>\n', '<!--\n\n<b>\n', '<!--\r\n<b>\n', true],
+    ['<!--\r\r\nb\n', '<!--\n\nb\n', '<!--\r\nb\n', true],
+    ['<!--\r\r\nb\n', '<!--\n\nb\n', '<!--\nb\n', false],
+    ['~~~\na\r\r\n~~~\n', '<pre><code>a\n\n</code></pre>\n', '<pre><code>a\r\n</code></pre>\n', true],
     ['```\nfoo', '<pre><code>foo\n</code></pre>\n', '<pre><code>foo</code></pre>\n', true],
     ['```\nfoo\n', '<pre><code>foo\n</code></pre>\n', '<pre><code>foo</code></pre>\n', false],
     ['```\nfoo', '<pre><code>foo\n</code></pre>\n', '<pre><code>fo</code></pre>\n', false],

@@ -174,8 +174,8 @@ describe('files that are not plain regular files', () => {
     // Truncates the file to a random length, then writes the full text back
     // from the start. A read racing with the truncation may see zeros where
     // the kernel clears the rest of a cut page, so the HTML is checked for
-    // being made of these lines and U+FFFD only, which rules out bytes that
-    // the file never held.
+    // being made of these lines, line feeds and U+FFFD only, which rules out
+    // bytes that the file never held.
     const writer = startChild(`
       const fs = require('node:fs');
       const [file, marker] = process.argv.slice(1);
@@ -194,7 +194,7 @@ describe('files that are not plain regular files', () => {
         const html = moduleHtml(processMarkdown(file, false));
         const found = paragraphs(html);
         assert.equal(found.map((p) => `<p>${p}</p>\n`).join(''), html, 'HTML other than paragraphs');
-        for (const p of found) assert.match(p, /^[line 0-9\uFFFD]+$/);
+        for (const p of found) assert.match(p, /^[line 0-9\n\uFFFD]+$/);
         // The file always starts with "line 0" unless a race zeroed it.
         if (found.length > 0 && !found[0].includes('\uFFFD')) {
           assert.ok('line 0'.startsWith(found[0]), `first paragraph ${found[0]}`);

@@ -67,7 +67,7 @@ export function minimal(markdown, converter) {
 
 export function describeFailure({ seed, index, markdown, reference, ours, file }) {
   const expected = normaliseReference(reference);
-  const actual = normaliseOurs(ours);
+  const [actual] = normaliseOurs(ours);
   let at = 0;
   while (at < expected.length && expected[at] === actual[at]) at++;
   return [

@@ -145,38 +145,69 @@ const CONTENT_END = new RegExp(
   `${TRIMMED_BY_REFERENCE_ONLY}(</p>|</h[1-6]>|</li>|\\n<(?:ul>|ol[ >]|blockquote>|hr />|pre><code|h[1-6]>|p>))`,
   'g',
 );
-// Our block openings that a guard line feed may precede.
+// Our block openings, each of which writes a line feed first when the
+// output does not end in one.
 const GUARDED_OPENING = '<(?:p>|h[1-6]>|ul>|ol[ >]|li>|blockquote>|hr />|pre><code|div class="footnote-definition")';
+// At most this many carriage returns before a line feed are read both ways
+// (see ourLineEndings); beyond it, each is read as a guard.
+const MAX_AMBIGUOUS = 8;
 
-export function normaliseOurs(html) {
-  const rewritten = html
-    // Difference: inside code blocks and HTML blocks we keep a lone carriage
-    // return as the line ending it is, where the reference writes a line
-    // feed. When such a line ends an HTML block, the next block's opening
-    // adds its own line feed, since our output does not end in one there.
-    // (A carriage return that we kept before a line feed cannot be told
-    // apart from a lone one followed by an empty line here; the fixture
-    // cases check that rule.)
+// Difference: inside code blocks and HTML blocks we keep a lone carriage
+// return as the line ending it is, where the reference writes a line feed.
+// When such a line ends an HTML block, the next block adds a line feed of
+// its own first, since our output does not end in one there. So a carriage
+// return followed by a line feed in our output is either
+//  * a line ending followed by that guard line feed: one line ending, as the
+//    reference writes it; always so before one of our block openings; or
+//  * a line ending followed by the ending of an empty line: two of them;
+//    always so where no block can start, that is, unless a "<" follows
+//    (after at most three spaces).
+// Before raw HTML it can be either (the next HTML block, or the next line
+// of the same one), so both readings are offered there. (A carriage return
+// that we wrongly kept before a line feed reads like one of these; the
+// fixture cases check that rule.)
+function ourLineEndings(html) {
+  const settled = html
     .replace(new RegExp(`\\r\\n(?=${GUARDED_OPENING})`, 'g'), '\n')
-    .replace(/\r/g, '\n')
-    // Difference: the reference trims all JavaScript white space from the
-    // start and end of a paragraph's or heading's content; CommonMark, and
-    // we, strip only spaces and tabs.
-    .replace(CONTENT_START, '$1')
-    .replace(CONTENT_END, '$1');
-  return rewriteHtml(rewritten, { value: common_value }).replace(EMPTY_LANGUAGE, '<code>');
+    .replace(/\r\n(?! {0,3}<)|\r\n(?=<\/code>)/g, '\n\n');
+  const pieces = settled.split('\r\n');
+  let readings = [pieces[0]];
+  for (let i = 1; i < pieces.length; i++) {
+    const ways = i <= MAX_AMBIGUOUS ? ['\n', '\n\n'] : ['\n'];
+    readings = readings.flatMap((head) => ways.map((way) => head + way + pieces[i]));
+  }
+  return readings.map((reading) => reading.replace(/\r/g, '\n'));
+}
+
+// Our HTML in the forms it is compared in: one text, or several when line
+// endings can be read in more than one way; the first is the likeliest.
+export function normaliseOurs(html) {
+  return ourLineEndings(html).map((text) =>
+    rewriteHtml(
+      text
+        // Difference: the reference trims all JavaScript white space from
+        // the start and end of a paragraph's or heading's content;
+        // CommonMark, and we, strip only spaces and tabs.
+        .replace(CONTENT_START, '$1')
+        .replace(CONTENT_END, '$1'),
+      { value: common_value },
+    ).replace(EMPTY_LANGUAGE, '<code>'),
+  );
 }
 
 // Difference: when the last line of the source has no line ending and ends
 // a code block or an HTML block, we deliver it without one; the reference
 // adds a line feed. So for such a document, our HTML with one line feed
 // inserted where the two first part also counts as equal.
-export function sameHtml(document, reference, ours) {
-  const expected = normaliseReference(reference);
-  const actual = normaliseOurs(ours);
+function sameWithLastLine(document, expected, actual) {
   if (expected === actual) return true;
   if (/[\r\n]$/.test(document) || document === '') return false;
   let i = 0;
   while (i < actual.length && actual[i] === expected[i]) i++;
   return expected === `${actual.slice(0, i)}\n${actual.slice(i)}`;
+}
+
+export function sameHtml(document, reference, ours) {
+  const expected = normaliseReference(reference);
+  return normaliseOurs(ours).some((actual) => sameWithLastLine(document, expected, actual));
 }
