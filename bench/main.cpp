@@ -10,6 +10,7 @@
 // checking that everything runs, not for numbers.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

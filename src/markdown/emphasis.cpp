@@ -69,17 +69,19 @@ void InlineParserState::handle_delimiter_run(std::size_t& pos) {
   }
   flush_text(pos);
   const auto length = static_cast<std::uint32_t>(end - pos);
-  delimiters.push_back({static_cast<std::uint32_t>(items.size()), length,
-                        length, ch, can_open, can_close});
+  const auto use = static_cast<std::uint32_t>(uses.size());
+  uses.emplace_back();
+  delimiters.push_back({use, length, length, ch, can_open, can_close});
   push_item(ItemKind::Delimiter, text.substr(pos, end - pos));
+  items.back().index = use;
   pos = end;
   run_start = end;
 }
 
 void InlineParserState::add_match(std::uint32_t opener, std::uint32_t closer,
                                   ElementKind element, std::uint32_t used) {
-  Item& open_item = items[delimiters[opener].item];
-  Item& close_item = items[delimiters[closer].item];
+  DelimiterUse& open_item = uses[delimiters[opener].use];
+  DelimiterUse& close_item = uses[delimiters[closer].use];
   open_item.back_used += used;
   close_item.front_used += used;
   // Later pairs of an opener enclose the earlier ones, so they open first;

@@ -13,9 +13,9 @@ InlineParserState::InlineParserState(DocumentContext& doc)
       strikethrough(doc.options.has(MarkdownFlag::Strikethrough)),
       footnotes(doc.options.has(MarkdownFlag::Footnotes)) {}
 
-void InlineParserState::parse(std::string_view content, InlineContainer in,
-                              std::vector<RenderEvent>& out) {
+void InlineParserState::start(std::string_view content, InlineContainer in) {
   items.clear();
+  uses.clear();
   matches.clear();
   delimiters.clear();
   brackets.clear();
@@ -35,7 +35,7 @@ void InlineParserState::parse(std::string_view content, InlineContainer in,
 
   scan();
   process_emphasis(0);
-  emit(out);
+  cursor = EventCursor{};
 }
 
 
@@ -156,7 +156,7 @@ void InlineParserState::handle_angle_bracket(std::size_t& pos) {
     const std::string_view address = as_written(pos + 1, end - 1);
     Item open;
     open.kind = ItemKind::LinkOpen;
-    open.link = static_cast<std::uint32_t>(links.size());
+    open.index = static_cast<std::uint32_t>(links.size());
     links.push_back({email ? LinkKind::EmailAutolink : LinkKind::UriAutolink,
                      address, {}, {}});
     items.push_back(open);
@@ -177,92 +177,23 @@ void InlineParserState::handle_angle_bracket(std::size_t& pos) {
   ++pos;
 }
 
-void InlineParserState::emit(std::vector<RenderEvent>& out) {
-  out.reserve(out.size() + items.size() + matches.size());
-  const std::size_t first = out.size();
-  // Adjacent text pieces of this call that lie side by side in memory
-  // become one event.
-  auto add_text = [&out, first](std::string_view piece) {
-    if (piece.empty()) return;
-    if (out.size() > first) {
-      RenderEvent& last = out.back();
-      if (last.kind == EventKind::Text &&
-          last.text.data() + last.text.size() == piece.data()) {
-        last.text = std::string_view(last.text.data(),
-                                     last.text.size() + piece.size());
-        return;
-      }
-    }
-    out.push_back(RenderEvent::leaf(EventKind::Text, piece));
-  };
-  auto add_leaf = [&out](EventKind kind, std::string_view piece = {}) {
-    out.push_back(RenderEvent::leaf(kind, piece));
-  };
-  for (const Item& item : items) {
-    switch (item.kind) {
-      case ItemKind::Text:
-        add_text(item.text);
-        break;
-      case ItemKind::Delimiter: {
-        for (std::uint32_t m = item.closes; m != kNone; m = matches[m].next) {
-          out.push_back(RenderEvent::close(matches[m].element));
-        }
-        const std::size_t remaining =
-            item.text.size() - item.front_used - item.back_used;
-        if (remaining != 0) {
-          const std::string_view piece = item.text.substr(item.front_used, remaining);
-          add_text(piece);
-        }
-        for (std::uint32_t m = item.opens; m != kNone; m = matches[m].next) {
-          out.push_back(RenderEvent::open(matches[m].element));
-        }
-        break;
-      }
-      case ItemKind::CodeSpan:
-        add_leaf(EventKind::CodeSpan, item.text);
-        break;
-      case ItemKind::RawHtml:
-        add_leaf(EventKind::InlineRawHtml, item.text);
-        break;
-      case ItemKind::SoftBreak:
-        add_leaf(EventKind::SoftBreak);
-        break;
-      case ItemKind::HardBreak:
-        add_leaf(EventKind::HardBreak);
-        break;
-      case ItemKind::FootnoteRef: {
-        RenderEvent event = RenderEvent::leaf(EventKind::FootnoteRef);
-        event.label = item.text;
-        out.push_back(event);
-        break;
-      }
-      case ItemKind::LinkOpen: {
-        const LinkData& link = links[item.link];
-        RenderEvent event =
-            RenderEvent::open(item.image ? ElementKind::Image : ElementKind::Link);
-        event.link_kind = link.kind;
-        event.destination = link.destination;
-        event.title = link.title;
-        event.reference_label = link.reference_label;
-        out.push_back(event);
-        break;
-      }
-      case ItemKind::LinkClose:
-        out.push_back(
-            RenderEvent::close(item.image ? ElementKind::Image : ElementKind::Link));
-        break;
-    }
-  }
-}
-
 InlineParser::InlineParser(DocumentContext& document)
     : state_(std::make_unique<InlineParserState>(document)) {}
 
 InlineParser::~InlineParser() = default;
 
+void InlineParser::start(std::string_view content, InlineContainer where) {
+  state_->start(content, where);
+}
+
+bool InlineParser::next(RenderEvent& event) { return state_->next(event); }
+
 void InlineParser::parse(std::string_view content, InlineContainer where,
                          std::vector<RenderEvent>& out) {
-  state_->parse(content, where, out);
+  state_->start(content, where);
+  out.reserve(out.size() + state_->items.size() + state_->matches.size());
+  RenderEvent event;
+  while (state_->next(event)) out.push_back(event);
 }
 
 void append_unescaped(std::string& out, std::string_view raw) {

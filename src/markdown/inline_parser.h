@@ -28,6 +28,15 @@ class InlineParser {
   InlineParser(const InlineParser&) = delete;
   InlineParser& operator=(const InlineParser&) = delete;
 
+  // Parses one inline sequence, whose events are then taken one at a time
+  // with next(); `content` is as for parse(). Nothing is buffered per event.
+  void start(std::string_view content, InlineContainer where);
+
+  // Stores the next event of the sequence given to start() in `event` and
+  // returns true, or returns false at its end. Texts in the events stay
+  // valid until the next call of start() or parse().
+  bool next(RenderEvent& event);
+
   // Appends the events of one inline sequence to `out`.
   //
   // `content` is the block's raw content: its lines joined by their own line

@@ -40,12 +40,17 @@ enum class ItemKind : std::uint8_t {
 
 struct Item {
   std::string_view text;
+  // LinkOpen: index into `links`; Delimiter: index into `uses`.
+  std::uint32_t index = kNone;
   ItemKind kind = ItemKind::Text;
-  bool image = false;           // LinkOpen, LinkClose
-  std::uint32_t link = kNone;   // LinkOpen: index into links
-  // Delimiter runs: characters used by pairs at the front (as a closer) and
-  // at the back (as an opener), and the elements closing before the run's
-  // remaining text and opening after it, as lists in `matches`.
+  bool image = false;  // LinkOpen, LinkClose
+};
+
+// What pairing did with one delimiter run: characters used by pairs at the
+// front (as a closer) and at the back (as an opener), and the elements
+// closing before the run's remaining text and opening after it, as lists in
+// `matches`. Kept apart from Item so that the many other items stay small.
+struct DelimiterUse {
   std::uint32_t front_used = 0;
   std::uint32_t back_used = 0;
   std::uint32_t opens = kNone;
@@ -59,7 +64,7 @@ struct MatchedElement {
 };
 
 struct Delimiter {
-  std::uint32_t item;
+  std::uint32_t use;       // index into `uses`
   std::uint32_t count;     // characters not yet used
   std::uint32_t original;  // length of the run as written
   char ch;
@@ -82,12 +87,23 @@ struct LinkData {
   std::string_view reference_label;
 };
 
+// Where the walk that turns items into events stands: at an item, and
+// within a delimiter run at its closing elements, its remaining text or its
+// opening elements.
+enum class RunStage : std::uint8_t { Start, Closes, Middle, Opens };
+
+struct EventCursor {
+  std::uint32_t item = 0;
+  std::uint32_t match = kNone;
+  RunStage stage = RunStage::Start;
+};
+
 class InlineParserState {
  public:
   explicit InlineParserState(DocumentContext& document);
 
-  void parse(std::string_view content, InlineContainer where,
-             std::vector<RenderEvent>& out);
+  void start(std::string_view content, InlineContainer where);
+  bool next(RenderEvent& event);
 
   // scanner (inline_parser.cpp)
   void scan();
@@ -104,7 +120,10 @@ class InlineParserState {
   void handle_line_ending(std::size_t& pos, bool hard);
   void handle_character_reference(std::size_t& pos);
   void handle_angle_bracket(std::size_t& pos);
-  void emit(std::vector<RenderEvent>& out);
+
+  // events (inline_events.cpp)
+  enum class Step : std::uint8_t { End, Text, Event };
+  Step step(EventCursor& cursor, RenderEvent* event, std::string_view& piece) const;
 
   // code spans (code_spans.cpp)
   void handle_backticks(std::size_t& pos);
@@ -149,6 +168,7 @@ class InlineParserState {
   std::size_t run_start = 0;  // start of the pending text run
 
   std::vector<Item> items;
+  std::vector<DelimiterUse> uses;
   std::vector<MatchedElement> matches;
   std::vector<Delimiter> delimiters;
   std::vector<Bracket> brackets;
@@ -161,6 +181,8 @@ class InlineParserState {
   // run of that length was seen, once the rest of the text was scanned.
   std::vector<std::size_t> backtick_runs;
   bool backticks_scanned = false;
+
+  EventCursor cursor;
 
   RawHtmlMemo html_memo;
   TitleScanMemo title_memo;

@@ -58,7 +58,7 @@ void InlineParserState::make_link(const Bracket& opener, std::size_t close_pos,
   Item& open = items[opener.item];
   open.kind = ItemKind::LinkOpen;
   open.image = opener.image;
-  open.link = static_cast<std::uint32_t>(links.size());
+  open.index = static_cast<std::uint32_t>(links.size());
   links.push_back({kind, destination, title, reference_label});
   // Emphasis inside the link text pairs only within it.
   process_emphasis(opener.delimiters);

@@ -1,7 +1,9 @@
 // Differential test against commonmark.js, the CommonMark reference
 // implementation for JavaScript: random token-soup documents must convert to
-// the same HTML, apart from the differences by design that
-// support/html_forms.mjs names. More documents: npm run differential.
+// the same HTML, apart from the known differences that
+// support/html_forms.mjs names. More documents, and failures shrunk to small
+// examples: npm run differential -- --minimise. TESSALINE_ADDON=path/to/
+// tessaline.node tests a build other than the package's own.
 import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
 
@@ -11,7 +13,7 @@ import { sameHtml } from './support/html_forms.mjs';
 import { soupDocument } from './support/token_soup.mjs';
 
 const SEEDS = [1, 2, 3, 20240531];
-const DOCUMENTS_PER_SEED = 1500;
+const DOCUMENTS_PER_SEED = 3000;
 const SHOWN = 3;
 
 // Made on first use, so that the harness's own checks below run even when

@@ -71,7 +71,7 @@ export function describeFailure({ seed, index, markdown, reference, ours, file }
   let at = 0;
   while (at < expected.length && expected[at] === actual[at]) at++;
   return [
-    `seed ${seed}, document ${index} (npm run differential -- --seed ${seed} --first ${index} --count 1)`,
+    `seed ${seed}, document ${index} (npm run differential -- --seed ${seed} --first ${index} --count 1 --minimise)`,
     `saved as ${file} (with .reference.html and .ours.html beside it)`,
     `markdown:  ${shown(markdown)}`,
     `reference: ${shown(reference)}`,

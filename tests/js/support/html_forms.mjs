@@ -1,6 +1,8 @@
 // Brings the HTML of the CommonMark reference implementation for JavaScript
-// (commonmark.js) and ours to one form where the two differ by design, and
-// nowhere else. Every rewrite below names the difference it bridges.
+// (commonmark.js) and ours to one form where the two differ for known
+// reasons, and nowhere else: where our output is specified differently, and
+// where the reference strays from CommonMark in ways the token soup cannot
+// avoid. Every rewrite below names the difference it bridges.
 //
 // Most rewrites turn the reference's form into ours and leave our output as
 // it was produced, so that a fault of ours that happens to produce the
@@ -11,6 +13,11 @@
 // The rewrites assume the raw HTML of the generated documents never holds
 // "&quot;", an apostrophe inside a double-quoted attribute value, or an
 // "alt" or "title" attribute; the token soup keeps to that.
+
+// White space that JavaScript's trim() and \s take for white space but
+// CommonMark does not. The token soup writes the no-break space only as
+// "&nbsp;", which the reference decodes after trimming, so it is not here.
+const JS_ONLY = '[\\f\\v\\u1680\\u2000-\\u200a\\u202f\\u205f\\u3000\\ufeff]';
 
 // Calls `content` for every stretch outside tags and `value` for every
 // double-quoted attribute value of a tag. Comments, processing instructions,
@@ -84,14 +91,9 @@ function escapeRawHtmlInAlt(html) {
   );
 }
 
-// White space that JavaScript's trim() removes but CommonMark does not
-// strip from paragraphs and headings (it strips spaces and tabs only). The
-// token soup writes the no-break space only as "&nbsp;", which the reference
-// decodes after trimming, so it is not in this set.
-const JS_ONLY = '[\\f\\v\\u1680\\u2000-\\u200a\\u202f\\u205f\\u3000\\ufeff]';
 const URL_ATTRIBUTES = new Set(['a href', 'img src']);
 
-function reference_value(tag, name, text) {
+function referenceValue(tag, name, text) {
   const url = URL_ATTRIBUTES.has(`${tag} ${name}`);
   // Difference: in attribute values the reference leaves an apostrophe as
   // it is; we write "&#39;", and "&#x27;" in URLs.
@@ -99,7 +101,7 @@ function reference_value(tag, name, text) {
 }
 
 // Rewrites applied to both sides alike.
-function common_value(tag, name, text) {
+function commonValue(tag, name, text) {
   if (URL_ATTRIBUTES.has(`${tag} ${name}`)) {
     // Difference: the reference percent-encodes "^", and "%" where it starts
     // no escape, which we copy as they are. Either side may also have copied
@@ -125,17 +127,22 @@ function common_value(tag, name, text) {
 // A code block whose language the cut left empty has no class at all.
 const EMPTY_LANGUAGE = /<code class="language-">/g;
 
+// Difference: where a paragraph held only link reference definitions and a
+// line of dashes follows, the reference leaves an empty paragraph before the
+// thematic break; we write the thematic break alone.
+const EMPTY_PARAGRAPH_BEFORE_BREAK = /<p><\/p>\n(?=<hr \/>)/g;
+
 export function normaliseReference(html) {
-  const repaired = escapeRawHtmlInAlt(html);
+  const repaired = escapeRawHtmlInAlt(html).replace(EMPTY_PARAGRAPH_BEFORE_BREAK, '');
   return rewriteHtml(repaired, {
     // Difference: the reference writes a double quote in content as
     // "&quot;"; we write the quote itself.
     content: (text) => text.replace(/&quot;/g, '"'),
-    value: (tag, name, text) => common_value(tag, name, reference_value(tag, name, text)),
+    value: (tag, name, text) => commonValue(tag, name, referenceValue(tag, name, text)),
   }).replace(EMPTY_LANGUAGE, '<code>');
 }
 
-// A run of white space that holds at least one such character.
+// A run of white space that holds at least one character of JS_ONLY.
 const TRIMMED_BY_REFERENCE_ONLY = `(?:[ \\t]*${JS_ONLY})+[ \\t]*`;
 // Where the inline content of a paragraph or heading starts and ends: after
 // the opening tag of a paragraph, heading or tight list item, before its
@@ -190,7 +197,7 @@ export function normaliseOurs(html) {
         // CommonMark, and we, strip only spaces and tabs.
         .replace(CONTENT_START, '$1')
         .replace(CONTENT_END, '$1'),
-      { value: common_value },
+      { value: commonValue },
     ).replace(EMPTY_LANGUAGE, '<code>'),
   );
 }

@@ -4,7 +4,7 @@
 // the module would be simpler but would turn carriage returns into line
 // feeds, which the comparison has to see.)
 import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -52,11 +52,22 @@ export function htmlOfModuleText(moduleText) {
   return html;
 }
 
+// A directory in memory when the machine has one: rewriting one small file
+// thousands of times on a disk file system can cost a millisecond each.
+function scratchRoot() {
+  try {
+    accessSync('/dev/shm', constants.W_OK);
+    return '/dev/shm';
+  } catch {
+    return tmpdir();
+  }
+}
+
 // Converts documents one after another through one temporary file.
 export class TessalineConverter {
   constructor(addonPath) {
     this.processMarkdown = loadProcessMarkdown(addonPath);
-    this.dir = mkdtempSync(path.join(tmpdir(), 'tessaline-differential-'));
+    this.dir = mkdtempSync(path.join(scratchRoot(), 'tessaline-differential-'));
     this.file = path.join(this.dir, 'document.md');
   }
 

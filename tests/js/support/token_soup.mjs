@@ -79,11 +79,12 @@ const INLINE = [
 //    U+FEFF, which it also takes for white space in delimiter flanking, are
 //    left out altogether.)
 //    The same goes for such white space right after a tag name, where it
-//    would end the name of an HTML block's opening tag.
+//    would end the name of an HTML block's opening tag, and at the start of
+//    a code fence's info string, which it trims.
 //  * It does not accept a link reference definition that ends in a tab. So
 //    no line that holds more than white space ends in a tab.
 const AWKWARD_LINE_END = /([\f\u2000\u3000][ \t\f\u2000\u3000]*|\S[ \t]*\t[ \t]*)$/;
-const AWKWARD_ANYWHERE = /[\v\ufeff]|<\/?[A-Za-z][A-Za-z0-9-]*[\f\u2000\u3000]/;
+const AWKWARD_ANYWHERE = /[\v\ufeff]|<\/?[A-Za-z][A-Za-z0-9-]*[\f\u2000\u3000]|(```|~~~)[ \t]*[\f\u2000\u3000]/;
 
 // Whether `text` keeps to the rules above.
 export function withinSoupRules(text) {
