@@ -17,6 +17,15 @@ void escape_template_literal(std::string_view html, std::string& out);
 // The module text for `html`, escaped and wrapped in one pass over it.
 std::string build_module_text(std::string_view html);
 
+// The text that comes before the HTML in a module text.
+inline constexpr std::string_view kModuleTextStart = "export default `";
+
+// Turns `text`, which holds kModuleTextStart followed by HTML, into the
+// module text of that HTML without a second buffer: the added escapes are
+// counted, the string grows once, and the HTML is moved towards its end
+// from the back, each escape put in place on the way.
+void finish_module_text_in_place(std::string& text);
+
 // The largest JavaScript string the host is asked to create, plus one.
 inline constexpr std::size_t kResultLengthLimit = 2147483647;
 

@@ -1,5 +1,7 @@
 #include "html/escaping.h"
 
+#include "html/output_buffer.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,44 +50,57 @@ constexpr std::array<bool, 128> make_url_safe_table() {
 
 constexpr std::array<bool, 128> kUrlSafe = make_url_safe_table();
 
-// Returns the first position at or after `p` whose byte has a non-zero
-// entry in `table`, or `end`. The SSE2 loop tests sixteen bytes at a time
-// against the characters that `quotes` adds to the set; the scalar loop
-// finishes the tail and is the whole scan where SSE2 is missing.
+#if defined(__SSE2__)
+// One bit for each of the sixteen bytes at `p` that needs an entity.
 template <bool quotes>
-const char* find_next_entity(const char* p, const char* end,
+unsigned entity_mask(const char* p) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hits = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')),
+                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8('<'))),
+      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('>')));
+  if constexpr (quotes) {
+    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                           _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\''))));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
+// Returns the first position at or after `p` whose byte has a non-zero
+// entry in `table`, or `end`; `begin` is the start of the whole text. The
+// SSE2 path tests sixteen bytes at a time against the characters that
+// `quotes` adds to the set, and ends with one load that stops at `end` and
+// overlaps bytes already tested, so that the tail costs no byte-wise loop.
+// The scalar loop serves texts shorter than sixteen bytes and is the whole
+// scan where SSE2 is missing.
+template <bool quotes>
+const char* find_next_entity(const char* p, const char* begin, const char* end,
                              const EntityTable& table) {
 #if defined(__SSE2__)
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i gt = _mm_set1_epi8('>');
-  const __m128i quot = _mm_set1_epi8('"');
-  const __m128i apos = _mm_set1_epi8('\'');
-  while (end - p >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, amp), _mm_cmpeq_epi8(chunk, lt)),
-        _mm_cmpeq_epi8(chunk, gt));
-    if constexpr (quotes) {
-      hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(chunk, quot),
-                                             _mm_cmpeq_epi8(chunk, apos)));
+  if (end - begin >= 16) {
+    while (end - p >= 16) {
+      const unsigned mask = entity_mask<quotes>(p);
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
     }
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
+    if (p == end) return end;
+    const char* last = end - 16;
+    const unsigned mask = entity_mask<quotes>(last) >> (p - last);
+    return mask != 0 ? p + __builtin_ctz(mask) : end;
   }
 #endif
   while (p != end && table[static_cast<unsigned char>(*p)] == 0) ++p;
   return p;
 }
 
-template <bool quotes>
-void escape_with_entities(std::string& out, std::string_view text,
+template <bool quotes, typename Out>
+void escape_with_entities(Out& out, std::string_view text,
                           const EntityTable& table) {
   const char* run = text.data();
   const char* const end = run + text.size();
   for (;;) {
-    const char* hit = find_next_entity<quotes>(run, end, table);
+    const char* hit = find_next_entity<quotes>(run, text.data(), end, table);
     if (hit == end) break;
     out.append(run, static_cast<std::size_t>(hit - run));
     out.append(kEntities[table[static_cast<unsigned char>(*hit)]]);
@@ -94,17 +109,8 @@ void escape_with_entities(std::string& out, std::string_view text,
   out.append(run, static_cast<std::size_t>(end - run));
 }
 
-}  // namespace
-
-void escape_text(std::string& out, std::string_view text) {
-  escape_with_entities<false>(out, text, kTextTable);
-}
-
-void escape_attribute(std::string& out, std::string_view text) {
-  escape_with_entities<true>(out, text, kAttributeTable);
-}
-
-void escape_url(std::string& out, std::string_view text) {
+template <typename Out>
+void escape_url_into(Out& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const char* const data = text.data();
   const std::size_t size = text.size();
@@ -125,5 +131,24 @@ void escape_url(std::string& out, std::string_view text) {
   }
   out.append(data + run, size - run);
 }
+
+}  // namespace
+
+void escape_text(std::string& out, std::string_view text) {
+  escape_with_entities<false>(out, text, kTextTable);
+}
+void escape_text(OutputBuffer& out, std::string_view text) {
+  escape_with_entities<false>(out, text, kTextTable);
+}
+
+void escape_attribute(std::string& out, std::string_view text) {
+  escape_with_entities<true>(out, text, kAttributeTable);
+}
+void escape_attribute(OutputBuffer& out, std::string_view text) {
+  escape_with_entities<true>(out, text, kAttributeTable);
+}
+
+void escape_url(std::string& out, std::string_view text) { escape_url_into(out, text); }
+void escape_url(OutputBuffer& out, std::string_view text) { escape_url_into(out, text); }
 
 }  // namespace tessaline

@@ -7,6 +7,8 @@
 
 namespace tessaline {
 
+class OutputBuffer;
+
 // Element content: "&", "<" and ">" become entities; quotes stay as they are.
 void escape_text(std::string& out, std::string_view text);
 
@@ -18,5 +20,10 @@ void escape_attribute(std::string& out, std::string_view text);
 // punctuation pass unchanged, "&" becomes "&amp;", the apostrophe "&#x27;",
 // and every other byte (non-ASCII bytes included) an upper-case "%XX".
 void escape_url(std::string& out, std::string_view text);
+
+// The same three modes writing into the renderer's buffer.
+void escape_text(OutputBuffer& out, std::string_view text);
+void escape_attribute(OutputBuffer& out, std::string_view text);
+void escape_url(OutputBuffer& out, std::string_view text);
 
 }  // namespace tessaline

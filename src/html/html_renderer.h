@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "html/output_buffer.h"
 #include "html/render_event.h"
 
 namespace tessaline {
@@ -41,9 +43,11 @@ class HtmlRenderer {
     }
   }
 
-  // Completes an image whose description the stream left unfinished.
+  // Completes an image whose description the stream left unfinished; `out`
+  // then holds exactly the HTML written.
   void finish() {
     if (image_depth_ != 0) close_image();
+    out_.flush();
   }
 
  private:
@@ -78,7 +82,7 @@ class HtmlRenderer {
     literal(ends_with_newline_ ? text.substr(1) : text);
   }
 
-  std::string& out_;
+  OutputBuffer out_;  // trims `out` to what was written when the renderer ends
   bool ends_with_newline_ = true;
   TableSection table_section_ = TableSection::Head;
   std::size_t cell_index_ = 0;
@@ -93,11 +97,19 @@ class HtmlRenderer {
 
 // Appends the HTML of every event of `source` to `out`. Never reads what
 // `out` held before and has no failure path.
+// A source that also hands out its events in batches (`next_batch`, an empty
+// span at the end) is read that way, which spares a copy of every event.
 template <EventSource Source>
 void render_html(Source& source, std::string& out) {
   HtmlRenderer renderer(out);
-  RenderEvent event;
-  while (source.next(event)) renderer.write(event);
+  if constexpr (requires { { source.next_batch() } -> std::same_as<std::span<const RenderEvent>>; }) {
+    for (auto batch = source.next_batch(); !batch.empty(); batch = source.next_batch()) {
+      for (const RenderEvent& event : batch) renderer.write(event);
+    }
+  } else {
+    RenderEvent event;
+    while (source.next(event)) renderer.write(event);
+  }
   renderer.finish();
 }
 

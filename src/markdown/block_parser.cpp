@@ -126,7 +126,7 @@ void BlockParser::process_line() {
         break;
       }
       container = tip();
-      if (s == Start::Container || s == Start::Retry) continue;
+      if (s == Start::Container) continue;
       if (s == Start::Consumed) consumed = true;
       break;
     }
@@ -344,7 +344,7 @@ BlockParser::Start BlockParser::try_starts(NodeIndex container) {
 
   if ((ch == '=' || ch == '-') && container_kind == BlockKind::Paragraph) {
     const int level = setext_underline_level(c.rest_from_nonspace());
-    if (level != 0) return convert_to_setext(container, level);
+    if (level != 0 && convert_to_setext(container, level)) return Start::Consumed;
   }
   if ((ch == '*' || ch == '-' || ch == '_') && c.next_nonspace >= thematic_break_kill_) {
     std::size_t failure = 0;
@@ -480,7 +480,7 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   n.marker = fence;
   n.a = static_cast<std::uint32_t>(fence_length);
   n.b = static_cast<std::uint32_t>(indent);
-  n.text = text;
+  n.text = tree_.add_text(text);
   c.advance_to_end();
 }
 
@@ -492,23 +492,20 @@ TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset,
   return TextRef{before, tree_.arena.size() - before, true};
 }
 
-BlockParser::Start BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
+bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
   close_unmatched();
   if (node(paragraph).task == TaskMark::None) drop_definitions(paragraph);
-  if (node(paragraph).count == 0) {
-    // Only definitions: the underline is read again without the paragraph.
-    open_.pop_back();  // a paragraph: never a block quote
-    node(paragraph).open = false;
-    unlink(paragraph);
-    return Start::Retry;
-  }
+  // Only definitions: no heading. The paragraph stays open, now empty, so the
+  // underline is tried as any other line that follows paragraph text (an
+  // empty list item cannot interrupt it) and may end up as its first line.
+  if (node(paragraph).count == 0) return false;
   BlockNode& h = node(paragraph);
   h.kind = BlockKind::Heading;
   h.level = static_cast<std::uint8_t>(level);
   h.a = kNoNode;
   if (heading_attributes_) decorate_setext(paragraph);
   cursor_.advance_to_end();
-  return Start::Consumed;
+  return true;
 }
 
 void BlockParser::decorate_setext(NodeIndex heading) {
@@ -563,7 +560,7 @@ BlockParser::Start BlockParser::start_footnote_definition() {
   }
   context_.footnote_labels.insert(start->label);
   const NodeIndex definition = append_node(BlockKind::FootnoteDefinition);
-  node(definition).text = label;
+  node(definition).text = tree_.add_text(label);
   c.advance_next_nonspace();
   c.advance(start->length, false);
   while (is_line_whitespace(c.at(c.offset))) c.advance(1, false);
@@ -582,14 +579,14 @@ BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
     BlockNode& l = node(list);
     l.ordered = marker->ordered;
     l.marker = marker->marker;
-    l.number = marker->start;
+    l.number = static_cast<std::uint32_t>(marker->start);
   }
   const NodeIndex item = add_child(BlockKind::ListItem);
   {
     BlockNode& i = node(item);
     i.ordered = marker->ordered;
     i.marker = marker->marker;
-    i.number = marker->start;
+    i.number = static_cast<std::uint32_t>(marker->start);
     i.a = static_cast<std::uint32_t>(marker->marker_offset);
     i.b = static_cast<std::uint32_t>(marker->padding);
   }
@@ -709,6 +706,7 @@ std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
   if (used == 0) return 0;
   BlockNode& q = node(paragraph);
   if (used >= content.size()) {
+    q.first += q.count;  // a line added later is the paragraph's first
     q.count = 0;
     return used;
   }
@@ -729,7 +727,16 @@ std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
 void BlockParser::finalize_paragraph(NodeIndex index) {
   if (node(index).task != TaskMark::None) return;
   drop_definitions(index);
-  if (node(index).count == 0) unlink(index);
+  if (node(index).count != 0) return;
+  // Definitions alone make no paragraph. Directly inside a list item they
+  // stay a block until the list closes: they count for the blank lines that
+  // make a list loose and give the item content.
+  if (node(node(index).parent).kind != BlockKind::ListItem) unlink(index);
+}
+
+bool BlockParser::is_definitions_only(NodeIndex index) const {
+  const BlockNode& n = tree_.nodes[index];
+  return n.kind == BlockKind::Paragraph && n.count == 0 && n.task == TaskMark::None;
 }
 
 bool BlockParser::blank_line_after(NodeIndex index) const {
@@ -741,16 +748,14 @@ bool BlockParser::blank_line_after(NodeIndex index) const {
 // between two blocks directly inside one of its items.
 void BlockParser::finalize_list(NodeIndex index) {
   for (NodeIndex item = node(index).first_child; item != kNoNode; item = node(item).next) {
-    if (blank_line_after(item)) {
-      node(index).tight = false;
-      return;
+    bool loose = blank_line_after(item);
+    for (NodeIndex sub = node(item).first_child; sub != kNoNode;) {
+      const NodeIndex next = node(sub).next;
+      loose = loose || blank_line_after(sub);
+      if (is_definitions_only(sub)) unlink(sub);
+      sub = next;
     }
-    for (NodeIndex sub = node(item).first_child; sub != kNoNode; sub = node(sub).next) {
-      if (blank_line_after(sub)) {
-        node(index).tight = false;
-        return;
-      }
-    }
+    if (loose) node(index).tight = false;
   }
 }
 

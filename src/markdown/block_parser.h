@@ -31,7 +31,6 @@ class BlockParser {
     Leaf,          // a leaf opened that takes the rest of the line as content
     Consumed,      // the line is used up
     NewParagraph,  // the paragraph above ended; the line begins a new one
-    Retry,         // the container changed; look at the line again
   };
 
   BlockNode& node(NodeIndex index) { return tree_.nodes[index]; }
@@ -48,7 +47,7 @@ class BlockParser {
   bool table_follows(std::size_t chain_end, std::size_t header_columns);
   void open_atx_heading(int level);
   void open_fenced_code(std::size_t fence_length);
-  Start convert_to_setext(NodeIndex paragraph, int level);
+  bool convert_to_setext(NodeIndex paragraph, int level);  // false: no heading
   void decorate_setext(NodeIndex heading);
 
   NodeIndex add_child(BlockKind kind);
@@ -59,6 +58,7 @@ class BlockParser {
   void finalize_paragraph(NodeIndex index);
   void finalize_list(NodeIndex index);
   bool blank_line_after(NodeIndex index) const;
+  bool is_definitions_only(NodeIndex index) const;
   void unlink(NodeIndex index);
   std::size_t drop_definitions(NodeIndex paragraph);
 

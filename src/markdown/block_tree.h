@@ -88,9 +88,13 @@ struct BlockNode {
   // its decoration (kNoNode for none) in `a`.
   std::uint32_t a = 0;
   std::uint32_t b = 0;
-  std::uint64_t number = 0;  // List, ListItem: the start number
-  TextRef text;              // FencedCode: info string; FootnoteDefinition: label
+  std::uint32_t number = 0;  // List, ListItem: the start number (at most nine digits)
+  // FencedCode: info string; FootnoteDefinition: label. An index into
+  // BlockTree::texts, so that the node, of which a document has one per few
+  // dozen bytes, stays small.
+  std::uint32_t text = kNoNode;
 };
+static_assert(sizeof(BlockNode) <= 64, "a block node fits one cache line");
 
 struct BlockTree {
   std::string_view source;
@@ -100,11 +104,19 @@ struct BlockTree {
   std::vector<TableCellSpan> cells;
   std::vector<ColumnAlignment> alignments;
   std::vector<HeadingDecoration> decorations;
+  std::vector<TextRef> texts;
   std::string arena;
 
   std::string_view view(const TextRef& ref) const {
     return ref.in_arena ? std::string_view(arena).substr(ref.offset, ref.length)
                         : source.substr(ref.offset, ref.length);
+  }
+  std::string_view text_of(const BlockNode& node) const {
+    return node.text == kNoNode ? std::string_view() : view(texts[node.text]);
+  }
+  std::uint32_t add_text(const TextRef& ref) {
+    texts.push_back(ref);
+    return static_cast<std::uint32_t>(texts.size() - 1);
   }
 };
 

@@ -18,18 +18,10 @@ struct Neighbours {
 // white space.
 Neighbours neighbours_of(std::string_view text, std::size_t start,
                          std::size_t end) {
-  Neighbours nb{true, false, true, false};
-  if (start > 0) {
-    const std::uint32_t cp = decode_utf8_before(text, start).code_point;
-    nb.whitespace_before = is_unicode_whitespace(cp);
-    nb.punctuation_before = is_unicode_punctuation(cp);
-  }
-  if (end < text.size()) {
-    const std::uint32_t cp = decode_utf8(text, end).code_point;
-    nb.whitespace_after = is_unicode_whitespace(cp);
-    nb.punctuation_after = is_unicode_punctuation(cp);
-  }
-  return nb;
+  const FlankClass before = flank_class_before(text, start);
+  const FlankClass after = flank_class_at(text, end);
+  return {before == FlankClass::Whitespace, before == FlankClass::Punctuation,
+          after == FlankClass::Whitespace, after == FlankClass::Punctuation};
 }
 
 }  // namespace

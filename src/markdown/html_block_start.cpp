@@ -71,7 +71,9 @@ bool is_kind7(std::string_view text) {
   const std::size_t name_start = i;
   while (i < text.size() && is_tag_char(text[i])) ++i;
   const std::string_view name = text.substr(name_start, i - name_start);
-  if (name.size() <= 8) {
+  // These four names are excluded for open tags only; a closing tag of any
+  // name qualifies.
+  if (!closing && name.size() <= 8) {
     char buffer[8];
     for (std::size_t k = 0; k < name.size(); ++k) buffer[k] = lower(name[k]);
     const std::string_view key(buffer, name.size());

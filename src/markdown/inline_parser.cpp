@@ -188,12 +188,18 @@ void InlineParser::start(std::string_view content, InlineContainer where) {
 
 bool InlineParser::next(RenderEvent& event) { return state_->next(event); }
 
+std::span<const RenderEvent> InlineParser::next_batch() { return state_->next_batch(); }
+
 void InlineParser::parse(std::string_view content, InlineContainer where,
                          std::vector<RenderEvent>& out) {
   state_->start(content, where);
-  out.reserve(out.size() + state_->items.size() + state_->matches.size());
-  RenderEvent event;
-  while (state_->next(event)) out.push_back(event);
+  // Every item yields at most one event of its own and every match one
+  // more, so this many slots hold all events; next() fills them in place.
+  const std::size_t first = out.size();
+  out.resize(first + state_->items.size() + state_->matches.size());
+  std::size_t count = first;
+  while (count < out.size() && state_->next(out[count])) ++count;
+  out.resize(count);
 }
 
 void append_unescaped(std::string& out, std::string_view raw) {

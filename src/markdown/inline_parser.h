@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,12 @@ class InlineParser {
   // returns true, or returns false at its end. Texts in the events stay
   // valid until the next call of start() or parse().
   bool next(RenderEvent& event);
+
+  // The next events of the sequence given to start(), made in a small
+  // buffer owned by this parser (at most a few hundred at a time); an empty
+  // span at its end. The span stays valid until the next call of any of
+  // these functions; the texts, as for next().
+  std::span<const RenderEvent> next_batch();
 
   // Appends the events of one inline sequence to `out`.
   //

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,7 @@ class InlineParserState {
 
   void start(std::string_view content, InlineContainer where);
   bool next(RenderEvent& event);
+  std::span<const RenderEvent> next_batch();
 
   // scanner (inline_parser.cpp)
   void scan();
@@ -183,6 +185,7 @@ class InlineParserState {
   bool backticks_scanned = false;
 
   EventCursor cursor;
+  std::vector<RenderEvent> batch;  // next_batch()'s buffer, kept at its size
 
   RawHtmlMemo html_memo;
   TitleScanMemo title_memo;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "html/render_event.h"
@@ -27,6 +28,11 @@ class MarkdownParser {
   // the document is exhausted. The texts of an event stay valid until the
   // parser has moved past the block that holds it.
   bool next(RenderEvent& event);
+
+  // The same stream in batches, without copying each event: the events not
+  // yet handed out, at least one unless the document is exhausted (then
+  // none). A batch stays valid until the next call of either function.
+  std::span<const RenderEvent> next_batch();
 
  private:
   std::unique_ptr<markdown::ParsedDocument> document_;

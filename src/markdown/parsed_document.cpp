@@ -22,6 +22,9 @@ std::string_view replaced_source(std::string_view source, std::string& owned) {
 }
 
 constexpr std::string_view kSpaces = "    ";
+// Inline events are drawn from the inline parser this many at a time, so a
+// long paragraph never has all its events buffered at once.
+constexpr std::size_t kInlineBatch = 64;
 constexpr std::string_view kLineFeed = "\n";
 
 }  // namespace
@@ -31,7 +34,7 @@ ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
   tree_.source = replaced_source(source, owned_source_);
   BlockParser parser(tree_, context_);
   parser.parse();
-  pending_.reserve(64);
+  pending_.reserve(kInlineBatch + 8);
 }
 
 bool ParsedDocument::next(RenderEvent& event) {
@@ -43,6 +46,18 @@ bool ParsedDocument::next(RenderEvent& event) {
   }
   event = pending_[pending_pos_++];
   return true;
+}
+
+std::span<const RenderEvent> ParsedDocument::next_batch() {
+  if (pending_pos_ >= pending_.size()) {
+    pending_.clear();
+    pending_pos_ = 0;
+    while (pending_.empty() && phase_ != Phase::Done) fill();
+  }
+  const std::span<const RenderEvent> batch(pending_.data() + pending_pos_,
+                                           pending_.size() - pending_pos_);
+  pending_pos_ = pending_.size();
+  return batch;
 }
 
 void ParsedDocument::fill() {
@@ -58,6 +73,9 @@ void ParsedDocument::fill() {
       break;
     case Phase::Table:
       emit_table();
+      break;
+    case Phase::Inline:
+      emit_inline_events();
       break;
     case Phase::Done:
       break;
@@ -110,13 +128,12 @@ void ParsedDocument::enter_node() {
       break;
     case BlockKind::FootnoteDefinition:
       event = RenderEvent::open(ElementKind::FootnoteDefinition);
-      event.label = tree_.view(n.text);
+      event.label = tree_.text_of(n);
       pending_.push_back(event);
       break;
     case BlockKind::Paragraph:
     case BlockKind::Heading:
       emit_inline_block(n);
-      leave(current_);
       return;
     case BlockKind::ThematicBreak:
       pending_.push_back(RenderEvent::leaf(EventKind::ThematicBreak));
@@ -126,7 +143,7 @@ void ParsedDocument::enter_node() {
     case BlockKind::FencedCode:
       event = RenderEvent::open(ElementKind::CodeBlock);
       event.fenced = n.kind == BlockKind::FencedCode;
-      if (event.fenced) event.info_string = tree_.view(n.text);
+      if (event.fenced) event.info_string = tree_.text_of(n);
       pending_.push_back(event);
       line_ = 0;
       phase_ = Phase::Lines;
@@ -182,13 +199,17 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
   const bool heading = n.kind == BlockKind::Heading;
   const bool bare = !heading && in_tight_item(n);
   RenderEvent event;
+  std::optional<RenderEvent> end;
   if (heading) {
     event = RenderEvent::open(ElementKind::Heading);
     event.level = n.level;
     if (n.a != kNoNode) event.heading = &tree_.decorations[n.a];
     pending_.push_back(event);
+    end = RenderEvent::close(ElementKind::Heading);
+    end->level = n.level;
   } else if (!bare) {
     pending_.push_back(RenderEvent::open(ElementKind::Paragraph));
+    end = RenderEvent::close(ElementKind::Paragraph);
   }
   if (n.task != TaskMark::None) {
     event = RenderEvent::leaf(EventKind::TaskMarker);
@@ -196,13 +217,30 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     pending_.push_back(event);
   }
   const std::string_view content = block_content(tree_, n, content_buffer_);
-  inline_parser_.parse(content, InlineContainer::Block, pending_);
-  if (heading) {
-    event = RenderEvent::close(ElementKind::Heading);
-    event.level = n.level;
-    pending_.push_back(event);
-  } else if (!bare) {
-    pending_.push_back(RenderEvent::close(ElementKind::Paragraph));
+  leave(current_);
+  start_inline(content, InlineContainer::Block, end);
+}
+
+// The walk goes on in `phase_` once the inline events of `content` and then
+// `end` are out.
+void ParsedDocument::start_inline(std::string_view content, InlineContainer where,
+                                  std::optional<RenderEvent> end) {
+  inline_parser_.start(content, where);
+  inline_end_ = end;
+  resume_phase_ = phase_;
+  phase_ = Phase::Inline;
+  emit_inline_events();  // most blocks and cells fit in the batch just begun
+}
+
+void ParsedDocument::emit_inline_events() {
+  for (std::size_t budget = kInlineBatch; budget > 0; --budget) {
+    RenderEvent& event = pending_.emplace_back();
+    if (!inline_parser_.next(event)) {
+      pending_.pop_back();
+      if (inline_end_) pending_.push_back(*inline_end_);
+      phase_ = resume_phase_;
+      return;
+    }
   }
 }
 
@@ -255,13 +293,14 @@ void ParsedDocument::emit_table() {
   if (column_ == 0 && row_ > 0) pending_.push_back(RenderEvent::open(ElementKind::TableRow));
   if (column_ < n.b) {
     pending_.push_back(RenderEvent::open(ElementKind::TableCell));
-    if (column_ < row.cell_count) {
-      const TableCellSpan& cell = tree_.cells[row.first_cell + column_];
-      inline_parser_.parse(tree_.source.substr(cell.start, cell.end - cell.start),
-                           InlineContainer::TableCell, pending_);
+    const std::uint32_t column = column_++;
+    if (column < row.cell_count) {
+      const TableCellSpan& cell = tree_.cells[row.first_cell + column];
+      start_inline(tree_.source.substr(cell.start, cell.end - cell.start),
+                   InlineContainer::TableCell, RenderEvent::close(ElementKind::TableCell));
+    } else {
+      pending_.push_back(RenderEvent::close(ElementKind::TableCell));
     }
-    pending_.push_back(RenderEvent::close(ElementKind::TableCell));
-    ++column_;
     return;
   }
   pending_.push_back(RenderEvent::close(row_ == 0 ? ElementKind::TableHead : ElementKind::TableRow));

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,17 +24,23 @@ class ParsedDocument {
   ParsedDocument(std::string_view source, MarkdownOptions options);
 
   bool next(RenderEvent& event);
+  // The events not yet handed out, at least one unless the document is
+  // exhausted (then none); they stay in place until the next call.
+  std::span<const RenderEvent> next_batch();
 
   const BlockTree& tree() const { return tree_; }
 
  private:
-  enum class Phase : std::uint8_t { Enter, Exit, Lines, Table, Done };
+  enum class Phase : std::uint8_t { Enter, Exit, Lines, Table, Inline, Done };
 
   void fill();  // puts the next events into pending_
   void enter_node();
   void exit_node();
   void leave(NodeIndex index);  // moves on past a finished node
   void emit_inline_block(const BlockNode& n);
+  void start_inline(std::string_view content, InlineContainer where,
+                    std::optional<RenderEvent> end);
+  void emit_inline_events();
   void emit_lines();
   void emit_table();
   bool in_tight_item(const BlockNode& n) const;
@@ -47,6 +55,10 @@ class ParsedDocument {
   std::string content_buffer_;
 
   Phase phase_ = Phase::Enter;
+  // While inline events are drawn: the phase to go on with once they are
+  // out, and the event that ends their block or cell.
+  Phase resume_phase_ = Phase::Enter;
+  std::optional<RenderEvent> inline_end_;
   NodeIndex current_ = 0;
   std::uint32_t line_ = 0;   // Lines: the next line to emit
   std::uint32_t row_ = 0;    // Table: the row being emitted

@@ -9,24 +9,15 @@ namespace tessaline::markdown {
 void InlineParserState::tilde_flanking(std::size_t start, std::size_t end,
                                        bool& can_open, bool& can_close) const {
   const bool pair = end - start == 2;
-  bool whitespace_before = true;
-  bool punctuation_before = false;
-  bool tilde_before = false;
-  if (start > 0) {
-    const std::uint32_t cp = decode_utf8_before(text, start).code_point;
-    whitespace_before = is_unicode_whitespace(cp);
-    punctuation_before = is_unicode_punctuation(cp);
-    tilde_before = cp == '~';
-  }
-  bool whitespace_after = true;
-  bool punctuation_after = false;
-  bool pipe_after = false;
-  if (end < text.size()) {
-    const std::uint32_t cp = decode_utf8(text, end).code_point;
-    whitespace_after = is_unicode_whitespace(cp);
-    punctuation_after = is_unicode_punctuation(cp);
-    pipe_after = cp == '|';
-  }
+  const FlankClass before = flank_class_before(text, start);
+  const FlankClass after = flank_class_at(text, end);
+  const bool whitespace_before = before == FlankClass::Whitespace;
+  const bool punctuation_before = before == FlankClass::Punctuation;
+  const bool whitespace_after = after == FlankClass::Whitespace;
+  const bool punctuation_after = after == FlankClass::Punctuation;
+  // A malformed byte never equals "~" or "|", so the raw bytes decide these.
+  const bool tilde_before = start > 0 && text[start - 1] == '~';
+  const bool pipe_after = end < text.size() && text[end] == '|';
   can_open = !whitespace_after && (pair || whitespace_before || punctuation_before);
   if (where == InlineContainer::TableCell && pipe_after) can_open = false;
   can_close = !whitespace_before &&

@@ -82,10 +82,6 @@ DecodedChar decode_utf8_before(std::string_view text, std::size_t pos) {
   return {kMalformedBase + s[pos - 1], 1};
 }
 
-bool is_ascii_punctuation(unsigned char c) {
-  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') ||
-         (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
-}
 
 bool is_unicode_whitespace(std::uint32_t cp) {
   if (cp < 0x80) {
@@ -100,6 +96,24 @@ bool is_unicode_punctuation(std::uint32_t cp) {
   return in_ranges(unicode_data::kPunctuationOrSymbol,
                    unicode_data::kPunctuationOrSymbol_size, cp);
 }
+
+FlankClass flank_class_of(std::uint32_t cp) {
+  if (is_unicode_whitespace(cp)) return FlankClass::Whitespace;
+  if (is_unicode_punctuation(cp)) return FlankClass::Punctuation;
+  return FlankClass::Other;
+}
+
+namespace detail {
+
+FlankClass flank_class_before_slow(std::string_view text, std::size_t pos) {
+  return flank_class_of(decode_utf8_before(text, pos).code_point);
+}
+
+FlankClass flank_class_at_slow(std::string_view text, std::size_t pos) {
+  return flank_class_of(decode_utf8(text, pos).code_point);
+}
+
+}  // namespace detail
 
 void append_case_folded(std::string& out, std::string_view text) {
   const CaseFoldEntry* table = unicode_data::kCaseFolds;

@@ -156,5 +156,31 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
   }
 }
 
+// Two special bytes at every pair of positions in texts of every length up
+// to 40: the scan's last vector load overlaps bytes it has already passed,
+// and must neither repeat the first replacement nor miss the second.
+TEST(EscapeHtml, TwoReplacementsAtEveryPairOfPositions) {
+  for (std::size_t length = 2; length <= 40; ++length) {
+    for (std::size_t first = 0; first < length; ++first) {
+      for (std::size_t second = first + 1; second < length; ++second) {
+        std::string input(length, 'x');
+        input[first] = '<';
+        input[second] = '"';
+        std::string text_expected, attribute_expected;
+        for (const char c : input) {
+          text_expected += c == '<' ? "&lt;" : std::string(1, c);
+          attribute_expected += c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
+        }
+        std::string text_out, attribute_out;
+        escape_text(text_out, input);
+        escape_attribute(attribute_out, input);
+        EXPECT_EQ(text_out, text_expected) << "length " << length << " at " << first << ", " << second;
+        EXPECT_EQ(attribute_out, attribute_expected)
+            << "length " << length << " at " << first << ", " << second;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaline

@@ -149,6 +149,36 @@ TEST(InlineStorageTest, BuiltTextsSurviveUntilTheNextParse) {
   EXPECT_EQ(joined, expected);
 }
 
+// Events taken in batches are those parse() appends, across many batch
+// boundaries; a new start() abandons what was left of the previous sequence.
+TEST(InlineBatchTest, BatchesYieldTheSameEventsAsParse) {
+  std::string content;
+  for (int i = 0; i < 500; ++i) content += "*a* `c` [l](/u) **b _d_** ~~s~~\\n&amp;x\n";
+  DocumentContext document(content, MarkdownOptions::extended());
+  InlineParser parser(document);
+  std::vector<RenderEvent> whole;
+  parser.parse(content, InlineContainer::Block, whole);
+
+  parser.start(content, InlineContainer::Block);
+  std::vector<RenderEvent> batched;
+  std::size_t batches = 0;
+  for (auto batch = parser.next_batch(); !batch.empty(); batch = parser.next_batch()) {
+    batched.insert(batched.end(), batch.begin(), batch.end());
+    ++batches;
+  }
+  EXPECT_GT(batches, 2u);
+  EXPECT_EQ(batched.size(), whole.size());
+  EXPECT_EQ(describe(batched), describe(whole));
+
+  parser.start(content, InlineContainer::Block);
+  ASSERT_FALSE(parser.next_batch().empty());
+  parser.start("*x*", InlineContainer::Block);
+  std::vector<RenderEvent> restarted;
+  RenderEvent event;
+  while (parser.next(event)) restarted.push_back(event);
+  EXPECT_EQ(describe(restarted), "open em\ntext(x)\nclose em\n");
+}
+
 // Nesting as deep as the input likes must not use the call stack.
 TEST(InlineNestingTest, DeepNestingDoesNotExhaustTheStack) {
   constexpr int kDepth = 100000;

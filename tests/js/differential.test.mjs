@@ -94,6 +94,11 @@ test('normalisation bridges the differences by design and no others', () => {
     ['![a\nb](y)\n', '<p><img src="y" alt="a\nb" /></p>\n', '<p><img src="y" alt="a b" /></p>\n',
       true],
     ['<div>\n&quot;\n', '<div>\n&quot;\n', '<div>\n"\n', true],
+    // Text of a tight item after a heading: the reference trims the form feed.
+    ['- #\n  \fa\n', '<ul>\n<li>\n<h1></h1>\na</li>\n</ul>\n',
+      '<ul>\n<li>\n<h1></h1>\n\fa</li>\n</ul>\n', true],
+    ['- #\n  x\fa\n', '<ul>\n<li>\n<h1></h1>\nxa</li>\n</ul>\n',
+      '<ul>\n<li>\n<h1></h1>\nx\fa</li>\n</ul>\n', false],
   ];
   for (const [document, reference, ours, same] of cases) {
     assert.equal(sameHtml(document, reference, ours), same, JSON.stringify([document, ours]));

@@ -29,6 +29,7 @@ step "fuzzing for ${fuzz_seconds} s"
 bash fuzz/run.sh "$fuzz_seconds"
 
 step "heavy stress"
-node scripts/build.mjs >/dev/null
+# The same configuration as npm test, so that this is a no-op after it.
+node scripts/build.mjs --tests >/dev/null
 node tests/reliability/heavy_stress.mjs
 echo "=== reliability: all steps passed ($(date +%T))"

@@ -37,10 +37,10 @@ fi
 tail -n 1 "$out/replay.log"
 
 echo "== command-line program over the same inputs"
-for flags in "" "--extensions" "--extensions --module"; do
-  # shellcheck disable=SC2086
-  "$build/tessaline" $flags -o "$out" "$corpus"/* \
+for set in "" "--extensions" "--extensions --module"; do
+  read -ra flags <<< "$set"
+  "$build/tessaline" "${flags[@]}" -o "$out" "$corpus"/* \
     "$root/node_modules/commonmark-spec/spec.txt" "$root"/tests/fixtures/*.cases
-  "$build/tessaline" $flags < "$root/node_modules/commonmark-spec/spec.txt" >/dev/null
+  "$build/tessaline" "${flags[@]}" < "$root/node_modules/commonmark-spec/spec.txt" >/dev/null
 done
 echo "sanitizer run passed"

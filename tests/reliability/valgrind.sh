@@ -19,14 +19,14 @@ trap 'rm -rf "$corpus" "$out"' EXIT
 node "$root/fuzz/make_corpus.mjs" "$corpus"
 inputs=("$corpus"/* "$root/node_modules/commonmark-spec/spec.txt" "$root"/tests/fixtures/*.cases)
 
+# shellcheck disable=SC2054  # the commas belong to one option's value
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full
   --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect)
-for flags in "" "--extensions" "--extensions --module"; do
-  echo "== valgrind: tessaline $flags over ${#inputs[@]} files"
-  # shellcheck disable=SC2086
-  "${memcheck[@]}" "$build/tessaline" $flags -o "$out" "${inputs[@]}"
-  # shellcheck disable=SC2086
-  "${memcheck[@]}" "$build/tessaline" $flags < "$root/node_modules/commonmark-spec/spec.txt" >/dev/null
+for set in "" "--extensions" "--extensions --module"; do
+  read -ra flags <<< "$set"
+  echo "== valgrind: tessaline $set over ${#inputs[@]} files"
+  "${memcheck[@]}" "$build/tessaline" "${flags[@]}" -o "$out" "${inputs[@]}"
+  "${memcheck[@]}" "$build/tessaline" "${flags[@]}" < "$root/node_modules/commonmark-spec/spec.txt" >/dev/null
 done
 # The failure paths: a missing file and a directory. A valgrind finding
 # exits with 99 here, apart from the program's own status 1.

@@ -145,9 +145,13 @@ export function normaliseReference(html) {
 // A run of white space that holds at least one character of JS_ONLY.
 const TRIMMED_BY_REFERENCE_ONLY = `(?:[ \\t]*${JS_ONLY})+[ \\t]*`;
 // Where the inline content of a paragraph or heading starts and ends: after
-// the opening tag of a paragraph, heading or tight list item, before its
-// closing tag, or before a block that follows the text of a tight item.
-const CONTENT_START = new RegExp(`(<p>|<h[1-6]>|<li>)${TRIMMED_BY_REFERENCE_ONLY}`, 'g');
+// the opening tag of a paragraph, heading or tight list item, or after a
+// block that precedes the text of a tight item; before its closing tag, or
+// before a block that follows the text of a tight item.
+const CONTENT_START = new RegExp(
+  `(<p>|<h[1-6]>|<li>|(?:</h[1-6]>|<hr />|</blockquote>|</[uo]l>|</code></pre>)\n)${TRIMMED_BY_REFERENCE_ONLY}`,
+  'g',
+);
 const CONTENT_END = new RegExp(
   `${TRIMMED_BY_REFERENCE_ONLY}(</p>|</h[1-6]>|</li>|\\n<(?:ul>|ol[ >]|blockquote>|hr />|pre><code|h[1-6]>|p>))`,
   'g',

@@ -1,0 +1,68 @@
+// The renderer's view of its output string: appends go through a cursor into
+// room that is made ahead of time, so that an append costs a bounds check
+// and a copy rather than a call into std::string. The string is grown in
+// steps and trimmed to what was written when the buffer is destroyed; only
+// the bytes written are ever touched beyond its old size. The string holds
+// exactly what was written after flush(), and once the buffer is destroyed.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace tessaline {
+
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(std::string& out)
+      : out_(out), cursor_(out.data() + out.size()), limit_(cursor_) {}
+  ~OutputBuffer() { flush(); }
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  void append(const char* data, std::size_t size) {
+    if (size == 0) return;
+    std::memcpy(room(size), data, size);
+    cursor_ += size;
+  }
+  void append(std::string_view text) { append(text.data(), text.size()); }
+  void push_back(char c) {
+    *room(1) = c;
+    ++cursor_;
+  }
+
+  // Trims the string to what has been written; appending may go on.
+  void flush() {
+    out_.resize(written());
+    cursor_ = limit_ = out_.data() + out_.size();
+  }
+
+ private:
+  std::size_t written() const { return static_cast<std::size_t>(cursor_ - out_.data()); }
+
+  char* room(std::size_t size) {
+    if (static_cast<std::size_t>(limit_ - cursor_) < size) grow(size);
+    return cursor_;
+  }
+
+  void grow(std::size_t size) {
+    // Steps of 64 KiB (or of the string's spare capacity, when smaller):
+    // large enough that growing is rare, small enough that the zeroing by
+    // resize stays just ahead of the writing.
+    constexpr std::size_t kStep = 64 * 1024;
+    const std::size_t used = written();
+    std::size_t step = kStep;
+    if (out_.capacity() > used + size && out_.capacity() - used < step) step = out_.capacity() - used;
+    if (step < size) step = size;
+    out_.resize(used + step);
+    cursor_ = out_.data() + used;
+    limit_ = out_.data() + out_.size();
+  }
+
+  std::string& out_;
+  char* cursor_;
+  char* limit_;
+};
+
+}  // namespace tessaline
