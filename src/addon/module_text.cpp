@@ -82,7 +82,6 @@ void escape_template_literal(std::string_view html, std::string& out) {
   std::size_t copied = 0;
   for (std::size_t i = find_special(html, 0); i < html.size();
        i = find_special(html, i + 1)) {
-    char c = html[i];
     if (!needs_backslash(html, i)) continue;
     out.append(html, copied, i - copied);
     out += '\\';

@@ -61,13 +61,17 @@ std::string string_value(napi_env env, napi_value value) {
   return text;
 }
 
-// The module text of the Markdown in `source`.
+// The module text of the Markdown in `source`. The HTML is written right
+// after the module's opening and escaped where it stands, so that the call
+// never holds the HTML and the module text at once; the source goes as soon
+// as the HTML exists.
 std::string module_text_of(SourceText source, bool extensions) {
-  std::string html;
+  std::string text(kModuleTextStart);
   convert_markdown(source.view(), MarkdownOptions::for_extensions(extensions),
-                   html);
-  source = SourceText();  // the source is not needed past the conversion
-  return build_module_text(html);
+                   text);
+  source = SourceText();
+  finish_module_text_in_place(text);
+  return text;
 }
 
 napi_value create_result_string(napi_env env, const std::string& module_text) {

@@ -9,6 +9,15 @@ namespace {
 using tessaline::addon::build_module_text;
 using tessaline::addon::check_result_length;
 using tessaline::addon::escape_template_literal;
+using tessaline::addon::finish_module_text_in_place;
+using tessaline::addon::kModuleTextStart;
+
+std::string in_place(std::string_view html) {
+  std::string text(kModuleTextStart);
+  text.append(html);
+  finish_module_text_in_place(text);
+  return text;
+}
 
 std::string escaped(std::string_view html) {
   std::string out;
@@ -52,6 +61,37 @@ TEST(ModuleText, WrapsTheEscapedHtmlAsTheDefaultExport) {
   EXPECT_EQ(build_module_text(""), "export default ``;");
   EXPECT_EQ(build_module_text("<p>`a`</p>\n"),
             "export default `<p>\\`a\\`</p>\n`;");
+}
+
+// Escaping in place, from the back, gives the module text that the
+// forward pass builds: for the cases above and for a backslash, a backtick,
+// a "${" and a lone "$" at every pair of positions in texts up to 40 bytes
+// (both sides of the word boundaries of the scan from the back).
+TEST(ModuleText, InPlaceEqualsTheForwardPass) {
+  for (const std::string_view html :
+       {"", "<p>plain</p>\n", "a\\b", "`code`", "${x}", "$x $ {x} $", "$${", "\\${",
+        "\\`", "\r\n\r", "0123456789abcdef`x${y}\\z", "0123456789abcdef$", "$", "${",
+        "`", "x$"}) {
+    EXPECT_EQ(in_place(html), build_module_text(html)) << testing::PrintToString(html);
+  }
+  const std::string_view specials[] = {"\\", "`", "${", "$"};
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t first = 0; first < length; ++first) {
+      for (std::size_t second = first; second < length; ++second) {
+        for (const std::string_view a : specials) {
+          for (const std::string_view b : specials) {
+            std::string html;
+            // Filler bytes one above the specials ("]", "a", "%"), which a
+            // word scan that is not exact byte by byte would take for them.
+            for (std::size_t i = 0; i < length; ++i) html.push_back("a]%x"[i % 4]);
+            html.replace(second, 1, b);
+            html.replace(first, 1, a);
+            EXPECT_EQ(in_place(html), build_module_text(html)) << testing::PrintToString(html);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(ModuleText, ResultLengthLimitRejectsFromTheLimitOn) {
