@@ -43,130 +43,138 @@ void reset(RenderEvent& event, EventKind kind, ElementKind element) {
 
 }  // namespace
 
-// Advances `cursor` by one piece of output: a text piece (possibly empty),
-// or an event of another kind, stored in `*event` unless `event` is null.
-InlineParserState::Step InlineParserState::step(EventCursor& cursor,
-                                                RenderEvent* event,
-                                                std::string_view& piece) const {
+// The cursor's next piece of output if it is text: returns true with the
+// text in `piece` (possibly empty) and the cursor moved past it, or false
+// when an event of another kind or the end comes next.
+bool InlineParserState::next_text(std::string_view& piece) {
   while (cursor.item < items.size()) {
     const Item& item = items[cursor.item];
-    if (item.kind == ItemKind::Delimiter) {
-      // Closing elements, then what pairing left of the run, then opening
-      // elements.
-      const DelimiterUse& use = uses[item.index];
-      if (cursor.stage == RunStage::Start) {
-        cursor.stage = RunStage::Closes;
-        cursor.match = use.closes;
-      }
-      if (cursor.stage == RunStage::Closes) {
-        if (cursor.match != kNone) {
-          if (event) reset(*event, EventKind::Close, matches[cursor.match].element);
-          cursor.match = matches[cursor.match].next;
-          return Step::Event;
-        }
+    switch (cursor.stage) {
+      case RunStage::Start:
+        break;
+      case RunStage::Closes:
+        return false;
+      case RunStage::Middle: {
+        const DelimiterUse& use = uses[item.index];
+        piece = item.text.substr(use.front_used,
+                                 item.text.size() - use.front_used - use.back_used);
         cursor.stage = RunStage::Opens;
         cursor.match = use.opens;
-        const std::size_t remaining = item.text.size() - use.front_used - use.back_used;
-        if (remaining != 0) {
-          piece = item.text.substr(use.front_used, remaining);
-          return Step::Text;
-        }
+        return true;
       }
-      if (cursor.match != kNone) {
-        if (event) reset(*event, EventKind::Open, matches[cursor.match].element);
-        cursor.match = matches[cursor.match].next;
-        return Step::Event;
-      }
-      cursor.stage = RunStage::Start;
-      ++cursor.item;
-      continue;
+      case RunStage::Opens:
+        if (cursor.match != kNone) return false;
+        cursor.stage = RunStage::Start;
+        ++cursor.item;
+        continue;
     }
-    ++cursor.item;
     if (item.kind == ItemKind::Text) {
       piece = item.text;
-      return Step::Text;
+      ++cursor.item;
+      return true;
     }
-    if (event == nullptr) return Step::Event;
-    switch (item.kind) {
-      case ItemKind::CodeSpan:
-        reset(*event, EventKind::CodeSpan);
-        event->text = item.text;
-        break;
-      case ItemKind::RawHtml:
-        reset(*event, EventKind::InlineRawHtml);
-        event->text = item.text;
-        break;
-      case ItemKind::SoftBreak:
-        reset(*event, EventKind::SoftBreak);
-        break;
-      case ItemKind::HardBreak:
-        reset(*event, EventKind::HardBreak);
-        break;
-      case ItemKind::FootnoteRef:
-        reset(*event, EventKind::FootnoteRef);
-        event->label = item.text;
-        break;
-      case ItemKind::LinkOpen: {
-        const LinkData& link = links[item.index];
-        reset(*event, EventKind::Open, item.image ? ElementKind::Image : ElementKind::Link);
-        event->link_kind = link.kind;
-        event->destination = link.destination;
-        event->title = link.title;
-        event->reference_label = link.reference_label;
-        break;
-      }
-      case ItemKind::LinkClose:
-        reset(*event, EventKind::Close, item.image ? ElementKind::Image : ElementKind::Link);
-        break;
-      case ItemKind::Text:
-      case ItemKind::Delimiter:
-        break;
+    if (item.kind != ItemKind::Delimiter) return false;
+    // A delimiter run without closing elements begins with its text.
+    const DelimiterUse& use = uses[item.index];
+    if (use.closes != kNone || item.text.size() == use.front_used + use.back_used) {
+      return false;
     }
-    return Step::Event;
+    cursor.stage = RunStage::Middle;
   }
-  return Step::End;
+  return false;
 }
 
 bool InlineParserState::next(RenderEvent& event) {
-  std::string_view piece;
   while (true) {
-    const Step result = step(cursor, &event, piece);
-    if (result != Step::Text) return result == Step::Event;
-    if (!piece.empty()) break;
-  }
-  // Text pieces that follow one another and lie side by side in memory
-  // become one event; empty ones are skipped. The cursor stands at the
-  // start of an item, or after the text of a delimiter run.
-  while (cursor.item < items.size()) {
-    if (cursor.stage == RunStage::Opens) {
-      if (cursor.match != kNone) break;
-      cursor.stage = RunStage::Start;
-      ++cursor.item;
-      continue;
+    std::string_view piece;
+    while (next_text(piece)) {
+      if (piece.empty()) continue;
+      // Text pieces that follow one another and lie side by side in memory
+      // become one event; empty ones are skipped.
+      EventCursor before = cursor;
+      std::string_view more;
+      while (next_text(more)) {
+        if (!more.empty()) {
+          if (piece.data() + piece.size() != more.data()) {
+            cursor = before;  // `more` begins the next event
+            break;
+          }
+          piece = std::string_view(piece.data(), piece.size() + more.size());
+        }
+        before = cursor;
+      }
+      reset(event, EventKind::Text);
+      event.text = piece;
+      return true;
     }
+    if (cursor.item >= items.size()) return false;
     const Item& item = items[cursor.item];
-    std::string_view more;
-    if (item.kind == ItemKind::Text) {
-      more = item.text;
-    } else if (item.kind == ItemKind::Delimiter) {
-      const DelimiterUse& use = uses[item.index];
-      const std::size_t remaining = item.text.size() - use.front_used - use.back_used;
-      if (use.closes != kNone || remaining == 0) break;
-      more = item.text.substr(use.front_used, remaining);
-    } else {
+    if (item.kind != ItemKind::Delimiter) break;
+    // A delimiter run: closing elements, what pairing left of the run,
+    // opening elements.
+    const DelimiterUse& use = uses[item.index];
+    if (cursor.stage == RunStage::Start) {
+      cursor.stage = RunStage::Closes;
+      cursor.match = use.closes;
+    }
+    if (cursor.stage == RunStage::Closes) {
+      if (cursor.match != kNone) {
+        reset(event, EventKind::Close, matches[cursor.match].element);
+        cursor.match = matches[cursor.match].next;
+        return true;
+      }
+      if (item.text.size() != use.front_used + use.back_used) {
+        cursor.stage = RunStage::Middle;  // next_text() takes the text
+        continue;
+      }
+      cursor.stage = RunStage::Opens;
+      cursor.match = use.opens;
+    }
+    if (cursor.match != kNone) {
+      reset(event, EventKind::Open, matches[cursor.match].element);
+      cursor.match = matches[cursor.match].next;
+      return true;
+    }
+    cursor.stage = RunStage::Start;
+    ++cursor.item;
+  }
+  const Item& item = items[cursor.item];
+  ++cursor.item;
+  switch (item.kind) {
+    case ItemKind::CodeSpan:
+      reset(event, EventKind::CodeSpan);
+      event.text = item.text;
+      break;
+    case ItemKind::RawHtml:
+      reset(event, EventKind::InlineRawHtml);
+      event.text = item.text;
+      break;
+    case ItemKind::SoftBreak:
+      reset(event, EventKind::SoftBreak);
+      break;
+    case ItemKind::HardBreak:
+      reset(event, EventKind::HardBreak);
+      break;
+    case ItemKind::FootnoteRef:
+      reset(event, EventKind::FootnoteRef);
+      event.label = item.text;
+      break;
+    case ItemKind::LinkOpen: {
+      const LinkData& link = links[item.index];
+      reset(event, EventKind::Open, item.image ? ElementKind::Image : ElementKind::Link);
+      event.link_kind = link.kind;
+      event.destination = link.destination;
+      event.title = link.title;
+      event.reference_label = link.reference_label;
       break;
     }
-    if (!more.empty() && piece.data() + piece.size() != more.data()) break;
-    piece = std::string_view(piece.data(), piece.size() + more.size());
-    if (item.kind == ItemKind::Delimiter) {
-      cursor.stage = RunStage::Opens;
-      cursor.match = uses[item.index].opens;
-    } else {
-      ++cursor.item;
-    }
+    case ItemKind::LinkClose:
+      reset(event, EventKind::Close, item.image ? ElementKind::Image : ElementKind::Link);
+      break;
+    case ItemKind::Text:
+    case ItemKind::Delimiter:
+      break;
   }
-  reset(event, EventKind::Text);
-  event.text = piece;
   return true;
 }
 

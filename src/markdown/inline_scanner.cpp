@@ -72,25 +72,34 @@ constexpr NibbleTables kNibblesWithTilde = make_nibble_tables("\n\r\\`*_[]!<&~")
 static_assert(nibble_tables_exact(kSpecialBytes, kNibbles));
 static_assert(nibble_tables_exact("\n\r\\`*_[]!<&~", kNibblesWithTilde));
 
+// Bit i of the result is set when s[at + i] is special.
+__attribute__((target("ssse3"))) inline unsigned special_bits(const char* s, __m128i low,
+                                                             __m128i high) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i lo = _mm_shuffle_epi8(low, _mm_and_si128(v, nibble));
+  const __m128i hi = _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  const __m128i hit = _mm_and_si128(lo, hi);
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) &
+         0xFFFFu;
+}
+
 __attribute__((target("ssse3"))) std::size_t find_special_ssse3(
     std::string_view text, std::size_t pos, const NibbleTables& tables) {
   const std::size_t n = text.size();
   const char* s = text.data();
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low.data()));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.high.data()));
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i zero = _mm_setzero_si128();
   while (pos + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
-    const __m128i lo = _mm_shuffle_epi8(low, _mm_and_si128(v, nibble));
-    const __m128i hi =
-        _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-    const __m128i hit = _mm_and_si128(lo, hi);
-    const int none = _mm_movemask_epi8(_mm_cmpeq_epi8(hit, zero));
-    if (none != 0xFFFF) {
-      return pos + static_cast<std::size_t>(__builtin_ctz(~none & 0xFFFF));
-    }
+    const unsigned bits = special_bits(s + pos, low, high);
+    if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
     pos += 16;
+  }
+  // The last few bytes: one more vector that ends at the end of the text,
+  // with the bytes already searched shifted out.
+  if (pos < n && n >= 16) {
+    const unsigned bits = special_bits(s + n - 16, low, high) >> (pos - (n - 16));
+    return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
   }
   return pos;
 }
@@ -107,12 +116,16 @@ const bool kHaveSsse3 = [] {
 }  // namespace
 
 std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
+  const std::array<bool, 256>& table = tilde ? kSpecialWithTilde : kSpecial;
+  // Syntax often follows syntax ("](", "**", "[["): one look at the next
+  // byte spares setting up the vector search for it.
+  if (pos < text.size() && table[static_cast<unsigned char>(text[pos])]) return pos;
 #if defined(TESSALINE_HAVE_X86_VECTORS)
   if (kHaveSsse3) {
     pos = find_special_ssse3(text, pos, tilde ? kNibblesWithTilde : kNibbles);
   }
 #endif
-  return find_in_table(text, pos, tilde ? kSpecialWithTilde : kSpecial);
+  return find_in_table(text, pos, table);
 }
 
 std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos) {
@@ -122,13 +135,21 @@ std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos)
   const __m128i bt = _mm_set1_epi8('`');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
-  while (pos + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+  auto stop_bits = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
     const __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, bt),
                                    _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-    const int mask = _mm_movemask_epi8(m);
-    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+  };
+  while (pos + 16 <= n) {
+    const unsigned bits = stop_bits(pos);
+    if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
     pos += 16;
+  }
+  // As in find_special_ssse3: the tail in one vector ending at the end.
+  if (pos < n && n >= 16) {
+    const unsigned bits = stop_bits(n - 16) >> (pos - (n - 16));
+    return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
   }
 #endif
   while (pos < n && s[pos] != '`' && s[pos] != '\n' && s[pos] != '\r') ++pos;

@@ -124,8 +124,7 @@ class InlineParserState {
   void handle_angle_bracket(std::size_t& pos);
 
   // events (inline_events.cpp)
-  enum class Step : std::uint8_t { End, Text, Event };
-  Step step(EventCursor& cursor, RenderEvent* event, std::string_view& piece) const;
+  bool next_text(std::string_view& piece);
 
   // code spans (code_spans.cpp)
   void handle_backticks(std::size_t& pos);

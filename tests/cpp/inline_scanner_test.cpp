@@ -1,0 +1,50 @@
+// The byte searches of the inline pass against a plain loop: every text
+// length around the vector width, every start, one stop byte at every
+// offset (or none), so that the vector body and the tail read exactly the
+// bytes they should.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "markdown/inline_scanner.h"
+
+namespace tessaline::markdown {
+namespace {
+
+std::size_t first_of(std::string_view text, std::size_t pos, std::string_view bytes) {
+  while (pos < text.size() && bytes.find(text[pos]) == std::string_view::npos) ++pos;
+  return pos;
+}
+
+TEST(InlineScannerTest, SearchesAgreeWithAPlainLoop) {
+  const std::string_view kSpecial("\n\r\\`*_[]!<&", 11);
+  const std::string_view kSpecialWithTilde("\n\r\\`*_[]!<&~", 12);
+  const std::string_view kCodeStops("`\n\r", 3);
+  // Stop bytes, and bytes next to them that must not stop a search
+  // (same high or low nibble, high bit set).
+  const std::string stops = "\n\r\\`*_[]!<&~";
+  const std::string others = "a~Z^\x0b\x1a{\xe2\x80\x8c" "0";
+  for (std::size_t length = 0; length <= 50; ++length) {
+    for (const char filler : others) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        for (const char stop : stops) {
+          std::string text(length, filler);
+          if (at < length) text[at] = stop;
+          for (std::size_t pos = 0; pos <= length; ++pos) {
+            ASSERT_EQ(find_special(text, pos, false), first_of(text, pos, kSpecial))
+                << "length " << length << " stop at " << at << " from " << pos;
+            ASSERT_EQ(find_special(text, pos, true), first_of(text, pos, kSpecialWithTilde))
+                << "length " << length << " stop at " << at << " from " << pos;
+            ASSERT_EQ(find_backtick_or_line_ending(text, pos), first_of(text, pos, kCodeStops))
+                << "length " << length << " stop at " << at << " from " << pos;
+          }
+          if (at == length) break;  // no stop byte placed: one round is enough
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaline::markdown
