@@ -36,12 +36,15 @@ enum class TaskMark : std::uint8_t { None, Unchecked, Checked };
 // One line of a leaf block. `start` and `end` bound its content in the
 // source; `pad` spaces come first (the columns of a tab that a container
 // prefix split); `ending` is the length of its line ending (0, 1 or 2).
+// Packed into 16 bytes, as a document has one per line: 48 bits cover any
+// offset a process can address.
 struct SourceLine {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  std::uint8_t pad = 0;
-  std::uint8_t ending = 0;
+  std::uint64_t start : 48 = 0;
+  std::uint64_t end : 48 = 0;
+  std::uint64_t pad : 8 = 0;
+  std::uint64_t ending : 8 = 0;
 };
+static_assert(sizeof(SourceLine) == 16);
 
 // A text that lives either in the source or in the tree's arena. Offsets
 // rather than views, since the arena grows while the block pass runs.

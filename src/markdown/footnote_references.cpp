@@ -12,6 +12,14 @@ bool is_label_blank(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
+// ASCII that stands for itself in a label: not a bracket, line ending,
+// blank or backslash.
+bool is_plain_label_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x80 && c != ']' && c != '[' && c != '\n' && c != '\r' && c != '\\' &&
+         !is_label_blank(c);
+}
+
 }  // namespace
 
 std::size_t scan_footnote_label(std::string_view text, std::size_t start,
@@ -43,8 +51,13 @@ std::size_t scan_footnote_label(std::string_view text, std::size_t start,
                  is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
         label.append(text.substr(i, 2));
         step = counted = 2;
+      } else if (static_cast<unsigned char>(c) >= 0x80) {
+        step = decode_utf8(text, i).length;
+        label.append(text.substr(i, step));
       } else {
-        if (static_cast<unsigned char>(c) >= 0x80) step = decode_utf8(text, i).length;
+        // A run of plain ASCII goes in with one append.
+        while (i + step < n && is_plain_label_byte(text[i + step])) ++step;
+        counted = step;
         label.append(text.substr(i, step));
       }
     }

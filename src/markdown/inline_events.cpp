@@ -16,22 +16,21 @@ namespace {
 
 // Resets `event` to a default event of `kind` in place. Every event passes
 // through here, and for an object of this size the compiler's own clear
-// ("rep stos") costs several times what a few vector copies of a default
-// event cost.
+// ("rep stos") costs several times what a few vector stores cost. A default
+// RenderEvent is all zero bytes apart from its kind (checked by the inline
+// events test).
 void reset(RenderEvent& event, EventKind kind) {
   static_assert(std::is_trivially_copyable_v<RenderEvent>);
-  static const RenderEvent kDefault{};
 #if defined(__SSE2__)
   constexpr std::size_t kVectors = sizeof(RenderEvent) / 16;
-  const auto* from = reinterpret_cast<const unsigned char*>(&kDefault);
   auto* to = reinterpret_cast<unsigned char*>(&event);
+  const __m128i zero = _mm_setzero_si128();
   for (std::size_t i = 0; i < kVectors; ++i) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), zero);
   }
-  std::memcpy(to + 16 * kVectors, from + 16 * kVectors, sizeof(RenderEvent) % 16);
+  std::memset(to + 16 * kVectors, 0, sizeof(RenderEvent) % 16);
 #else
-  event = kDefault;
+  event = RenderEvent{};
 #endif
   event.kind = kind;
 }
@@ -46,7 +45,7 @@ void reset(RenderEvent& event, EventKind kind, ElementKind element) {
 // The cursor's next piece of output if it is text: returns true with the
 // text in `piece` (possibly empty) and the cursor moved past it, or false
 // when an event of another kind or the end comes next.
-bool InlineParserState::next_text(std::string_view& piece) {
+inline bool InlineParserState::next_text(std::string_view& piece) {
   while (cursor.item < items.size()) {
     const Item& item = items[cursor.item];
     switch (cursor.stage) {

@@ -20,6 +20,7 @@
 #include "markdown/document_context.h"
 #include "markdown/inline_parser.h"
 #include "markdown/link_syntax.h"
+#include "markdown/pod_vector.h"
 #include "markdown/raw_html.h"
 #include "markdown/text_arena.h"
 
@@ -168,10 +169,11 @@ class InlineParserState {
   InlineContainer where = InlineContainer::Block;
   std::size_t run_start = 0;  // start of the pending text run
 
-  std::vector<Item> items;
-  std::vector<DelimiterUse> uses;
-  std::vector<MatchedElement> matches;
-  std::vector<Delimiter> delimiters;
+  // Lists that grow with the paragraph, up to one item per byte or so.
+  PodVector<Item> items;
+  PodVector<DelimiterUse> uses;
+  PodVector<MatchedElement> matches;
+  PodVector<Delimiter> delimiters;
   std::vector<Bracket> brackets;
   std::vector<LinkData> links;
   std::vector<std::uint32_t> openers;  // pairing stack

@@ -190,8 +190,19 @@ void append_normalized_label(std::string& out, std::string_view label) {
     if (pending_space && out.size() != start_size) out.push_back(' ');
     pending_space = false;
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-      ++i;
+      // A run of ASCII up to the next white space goes in with one append
+      // and is lowered in place.
+      std::size_t end = i + 1;
+      while (end < n && static_cast<unsigned char>(label[end]) < 0x80 &&
+             !is_label_whitespace(label[end])) {
+        ++end;
+      }
+      const std::size_t at = out.size();
+      out.append(label.data() + i, end - i);
+      for (std::size_t k = at; k < out.size(); ++k) {
+        if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+      }
+      i = end;
       continue;
     }
     const std::size_t length = decode_utf8(label, i).length;

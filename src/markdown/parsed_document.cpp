@@ -52,7 +52,17 @@ std::span<const RenderEvent> ParsedDocument::next_batch() {
   if (pending_pos_ >= pending_.size()) {
     pending_.clear();
     pending_pos_ = 0;
-    while (pending_.empty() && phase_ != Phase::Done) fill();
+    while (pending_.empty() && phase_ != Phase::Done) {
+      if (phase_ == Phase::Inline) {
+        // Inline events go out straight from the inline parser's own
+        // buffer: no copy into pending_ and no second clearing of each slot.
+        const std::span<const RenderEvent> inline_batch = inline_parser_.next_batch();
+        if (!inline_batch.empty()) return inline_batch;
+        finish_inline();
+      } else {
+        fill();
+      }
+    }
   }
   const std::span<const RenderEvent> batch(pending_.data() + pending_pos_,
                                            pending_.size() - pending_pos_);
@@ -229,7 +239,6 @@ void ParsedDocument::start_inline(std::string_view content, InlineContainer wher
   inline_end_ = end;
   resume_phase_ = phase_;
   phase_ = Phase::Inline;
-  emit_inline_events();  // most blocks and cells fit in the batch just begun
 }
 
 void ParsedDocument::emit_inline_events() {
@@ -237,11 +246,15 @@ void ParsedDocument::emit_inline_events() {
     RenderEvent& event = pending_.emplace_back();
     if (!inline_parser_.next(event)) {
       pending_.pop_back();
-      if (inline_end_) pending_.push_back(*inline_end_);
-      phase_ = resume_phase_;
+      finish_inline();
       return;
     }
   }
+}
+
+void ParsedDocument::finish_inline() {
+  if (inline_end_) pending_.push_back(*inline_end_);
+  phase_ = resume_phase_;
 }
 
 void ParsedDocument::emit_lines() {

@@ -40,7 +40,8 @@ class ParsedDocument {
   void emit_inline_block(const BlockNode& n);
   void start_inline(std::string_view content, InlineContainer where,
                     std::optional<RenderEvent> end);
-  void emit_inline_events();
+  void emit_inline_events();  // for next(): copies inline events into pending_
+  void finish_inline();       // the inline events are out: end the block or cell
   void emit_lines();
   void emit_table();
   bool in_tight_item(const BlockNode& n) const;

@@ -3,6 +3,8 @@
 // lifetime of texts the parser builds itself.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +149,20 @@ TEST(InlineStorageTest, BuiltTextsSurviveUntilTheNextParse) {
   std::string joined;
   for (const RenderEvent& e : events) joined += e.text;
   EXPECT_EQ(joined, expected);
+}
+
+// The event producer clears events with zero stores and then sets the
+// kind, which is only right while a default event is all zero bytes apart
+// from its kind.
+TEST(InlineBatchTest, DefaultEventIsZeroApartFromItsKind) {
+  const RenderEvent event{};
+  unsigned char bytes[sizeof(RenderEvent)];
+  std::memcpy(bytes, &event, sizeof bytes);
+  const std::size_t kind_at = offsetof(RenderEvent, kind);
+  for (std::size_t i = 0; i < sizeof bytes; ++i) {
+    if (i >= kind_at && i < kind_at + sizeof(EventKind)) continue;
+    ASSERT_EQ(bytes[i], 0) << "byte " << i;
+  }
 }
 
 // Events taken in batches are those parse() appends, across many batch
