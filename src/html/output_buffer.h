@@ -23,7 +23,12 @@ class OutputBuffer {
 
   void append(const char* data, std::size_t size) {
     if (size == 0) return;
-    std::memcpy(room(size), data, size);
+    char* to = room(size);
+    if (size <= 16) {
+      copy_short(to, data, size);
+    } else {
+      std::memcpy(to, data, size);
+    }
     cursor_ += size;
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
@@ -39,6 +44,28 @@ class OutputBuffer {
   }
 
  private:
+  // Most appends are tags and short texts: two overlapping fixed-size moves
+  // cost less than the call into memcpy and its dispatch on the size.
+  static void copy_short(char* to, const char* from, std::size_t size) {
+    if (size >= 8) {
+      copy_fixed<8>(to, from);
+      copy_fixed<8>(to + size - 8, from + size - 8);
+    } else if (size >= 4) {
+      copy_fixed<4>(to, from);
+      copy_fixed<4>(to + size - 4, from + size - 4);
+    } else {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+  }
+  template <std::size_t kSize>
+  static void copy_fixed(char* to, const char* from) {
+    char chunk[kSize];
+    std::memcpy(chunk, from, kSize);
+    std::memcpy(to, chunk, kSize);
+  }
+
   std::size_t written() const { return static_cast<std::size_t>(cursor_ - out_.data()); }
 
   char* room(std::size_t size) {

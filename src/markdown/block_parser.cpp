@@ -1,6 +1,8 @@
 #include "markdown/block_parser.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "markdown/block_starts.h"
 #include "markdown/footnote_definitions.h"
@@ -48,6 +50,17 @@ std::string_view strip_atx_closing(std::string_view s) {
   }
   return s.substr(0, end);
 }
+
+// The bytes with which a line's content (after its indentation) can start
+// a block, end a paragraph or make it a table or setext heading. A
+// paragraph line that starts with any other byte simply continues it.
+constexpr std::array<bool, 256> make_block_start_bytes() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("|:>#`~<[=-*_+0123456789"))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kBlockStartBytes = make_block_start_bytes();
 
 bool is_blank_text(std::string_view s) {
   for (const char c : s)
@@ -114,6 +127,20 @@ void BlockParser::process_line() {
     matched_ = i;
   }
   all_closed_ = matched_ == open_.size() - 1;
+
+  if (tip_kind() == BlockKind::Paragraph) {
+    // The commonest line: more text of an open paragraph (matched or lazy).
+    // Without a byte that could start a block, trying the block starts would
+    // come to the same.
+    cursor_.find_next_nonspace();
+    if (!cursor_.blank &&
+        (cursor_.indented() ||
+         !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())])) {
+      cursor_.advance_next_nonspace();
+      add_line(tip());
+      return;
+    }
+  }
 
   NodeIndex container = open_[matched_];
   bool consumed = false;
@@ -458,7 +485,7 @@ void BlockParser::open_atx_heading(int level) {
   h.level = static_cast<std::uint8_t>(level);
   h.a = decoration;
   h.keep_tail = true;
-  tree_.lines.push_back(SourceLine{start, start + span.size(), 0, 0});
+  push_line(start, start + span.size(), 0, 0);
   h.count = 1;
   c.advance_to_end();
 }
@@ -783,9 +810,24 @@ void BlockParser::add_line(NodeIndex index) {
     pad = static_cast<std::uint8_t>(4 - cursor_.column % 4);
   }
   if (offset > cursor_.text.size()) offset = cursor_.text.size();
-  tree_.lines.push_back(SourceLine{line_start_ + offset, line_end_, pad,
-                                   static_cast<std::uint8_t>(line_ending_)});
+  push_line(line_start_ + offset, line_end_, pad, line_ending_);
   ++node(index).count;
+}
+
+// The line is put together in a register and stored whole: filling the
+// bit-fields in place would first read the fresh slot, and reading a page
+// of new memory before writing it costs the kernel two faults instead of one.
+void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad,
+                            std::size_t ending) {
+  SourceLine line;
+  line.start = start;
+  line.end = end;
+  line.pad = pad;
+  line.ending = ending;
+  std::uint64_t words[2];
+  std::memcpy(words, &line, sizeof words);
+  tree_.lines.emplace_back();
+  std::memcpy(&tree_.lines.back(), words, sizeof words);
 }
 
 }  // namespace tessaline::markdown

@@ -63,6 +63,7 @@ class BlockParser {
   std::size_t drop_definitions(NodeIndex paragraph);
 
   void add_line(NodeIndex index);
+  void push_line(std::size_t start, std::size_t end, std::size_t pad, std::size_t ending);
   void add_row(NodeIndex table);
   TextRef store_text(std::string_view raw, std::size_t source_offset, bool unescape);
 

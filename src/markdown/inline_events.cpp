@@ -42,150 +42,137 @@ void reset(RenderEvent& event, EventKind kind, ElementKind element) {
 
 }  // namespace
 
-// The cursor's next piece of output if it is text: returns true with the
-// text in `piece` (possibly empty) and the cursor moved past it, or false
-// when an event of another kind or the end comes next.
-inline bool InlineParserState::next_text(std::string_view& piece) {
-  while (cursor.item < items.size()) {
-    const Item& item = items[cursor.item];
-    switch (cursor.stage) {
-      case RunStage::Start:
-        break;
-      case RunStage::Closes:
-        return false;
-      case RunStage::Middle: {
-        const DelimiterUse& use = uses[item.index];
-        piece = item.text.substr(use.front_used,
-                                 item.text.size() - use.front_used - use.back_used);
-        cursor.stage = RunStage::Opens;
-        cursor.match = use.opens;
-        return true;
-      }
-      case RunStage::Opens:
-        if (cursor.match != kNone) return false;
-        cursor.stage = RunStage::Start;
-        ++cursor.item;
-        continue;
-    }
-    if (item.kind == ItemKind::Text) {
-      piece = item.text;
-      ++cursor.item;
-      return true;
-    }
-    if (item.kind != ItemKind::Delimiter) return false;
-    // A delimiter run without closing elements begins with its text.
-    const DelimiterUse& use = uses[item.index];
-    if (use.closes != kNone || item.text.size() == use.front_used + use.back_used) {
-      return false;
-    }
-    cursor.stage = RunStage::Middle;
-  }
-  return false;
-}
-
-bool InlineParserState::next(RenderEvent& event) {
-  while (true) {
-    std::string_view piece;
-    while (next_text(piece)) {
-      if (piece.empty()) continue;
-      // Text pieces that follow one another and lie side by side in memory
-      // become one event; empty ones are skipped.
-      EventCursor before = cursor;
-      std::string_view more;
-      while (next_text(more)) {
-        if (!more.empty()) {
-          if (piece.data() + piece.size() != more.data()) {
-            cursor = before;  // `more` begins the next event
-            break;
-          }
-          piece = std::string_view(piece.data(), piece.size() + more.size());
-        }
-        before = cursor;
-      }
-      reset(event, EventKind::Text);
-      event.text = piece;
-      return true;
-    }
-    if (cursor.item >= items.size()) return false;
-    const Item& item = items[cursor.item];
-    if (item.kind != ItemKind::Delimiter) break;
-    // A delimiter run: closing elements, what pairing left of the run,
-    // opening elements.
-    const DelimiterUse& use = uses[item.index];
-    if (cursor.stage == RunStage::Start) {
-      cursor.stage = RunStage::Closes;
-      cursor.match = use.closes;
-    }
-    if (cursor.stage == RunStage::Closes) {
-      if (cursor.match != kNone) {
-        reset(event, EventKind::Close, matches[cursor.match].element);
-        cursor.match = matches[cursor.match].next;
-        return true;
-      }
-      if (item.text.size() != use.front_used + use.back_used) {
-        cursor.stage = RunStage::Middle;  // next_text() takes the text
-        continue;
-      }
-      cursor.stage = RunStage::Opens;
-      cursor.match = use.opens;
-    }
-    if (cursor.match != kNone) {
-      reset(event, EventKind::Open, matches[cursor.match].element);
-      cursor.match = matches[cursor.match].next;
-      return true;
-    }
-    cursor.stage = RunStage::Start;
-    ++cursor.item;
-  }
-  const Item& item = items[cursor.item];
-  ++cursor.item;
-  switch (item.kind) {
-    case ItemKind::CodeSpan:
-      reset(event, EventKind::CodeSpan);
-      event.text = item.text;
-      break;
-    case ItemKind::RawHtml:
-      reset(event, EventKind::InlineRawHtml);
-      event.text = item.text;
-      break;
-    case ItemKind::SoftBreak:
-      reset(event, EventKind::SoftBreak);
-      break;
-    case ItemKind::HardBreak:
-      reset(event, EventKind::HardBreak);
-      break;
-    case ItemKind::FootnoteRef:
-      reset(event, EventKind::FootnoteRef);
-      event.label = item.text;
-      break;
-    case ItemKind::LinkOpen: {
-      const LinkData& link = links[item.index];
-      reset(event, EventKind::Open, item.image ? ElementKind::Image : ElementKind::Link);
-      event.link_kind = link.kind;
-      event.destination = link.destination;
-      event.title = link.title;
-      event.reference_label = link.reference_label;
-      break;
-    }
-    case ItemKind::LinkClose:
-      reset(event, EventKind::Close, item.image ? ElementKind::Image : ElementKind::Link);
-      break;
-    case ItemKind::Text:
-    case ItemKind::Delimiter:
-      break;
-  }
-  return true;
-}
-
 // Small enough to stay in the cache while the renderer reads it, large
 // enough that the call per batch does not count.
 constexpr std::size_t kBatchEvents = 256;
 
-std::span<const RenderEvent> InlineParserState::next_batch() {
+// Makes the next events of the sequence in `batch`, from the cursor on, one
+// per step. A text piece that lies right after the text of the last event
+// made extends that event; so that no event is handed out while it may
+// still grow, a full batch keeps its last text event back and begins the
+// next batch with it.
+void InlineParserState::fill_batch() {
   if (batch.size() != kBatchEvents) batch.resize(kBatchEvents);
+  RenderEvent* const out = batch.data();
   std::size_t count = 0;
-  while (count < kBatchEvents && next(batch[count])) ++count;
-  return {batch.data(), count};
+  if (held_back) {
+    out[0] = out[kBatchEvents - 1];
+    count = 1;
+    held_back = false;
+  }
+  auto add_text = [&](std::string_view piece) {
+    if (piece.empty()) return;
+    if (count > 0) {
+      RenderEvent& last = out[count - 1];
+      if (last.kind == EventKind::Text && last.text.data() + last.text.size() == piece.data()) {
+        last.text = std::string_view(last.text.data(), last.text.size() + piece.size());
+        return;
+      }
+    }
+    RenderEvent& event = out[count++];
+    reset(event, EventKind::Text);
+    event.text = piece;
+  };
+
+  EventCursor c = cursor;
+  const std::size_t n = items.size();
+  while (count < kBatchEvents && c.item < n) {
+    const Item& item = items[c.item];
+    if (item.kind == ItemKind::Text) {
+      add_text(item.text);
+      ++c.item;
+      continue;
+    }
+    if (item.kind == ItemKind::Delimiter) {
+      // Closing elements, then what pairing left of the run, then opening
+      // elements.
+      const DelimiterUse& use = uses[item.index];
+      if (c.stage == RunStage::Start) {
+        c.stage = RunStage::Closes;
+        c.match = use.closes;
+      }
+      if (c.stage == RunStage::Closes) {
+        if (c.match != kNone) {
+          reset(out[count++], EventKind::Close, matches[c.match].element);
+          c.match = matches[c.match].next;
+          continue;
+        }
+        c.stage = RunStage::Opens;
+        c.match = use.opens;
+        add_text(item.text.substr(use.front_used,
+                                  item.text.size() - use.front_used - use.back_used));
+        continue;
+      }
+      if (c.match != kNone) {
+        reset(out[count++], EventKind::Open, matches[c.match].element);
+        c.match = matches[c.match].next;
+        continue;
+      }
+      c.stage = RunStage::Start;
+      ++c.item;
+      continue;
+    }
+    ++c.item;
+    RenderEvent& event = out[count++];
+    switch (item.kind) {
+      case ItemKind::CodeSpan:
+        reset(event, EventKind::CodeSpan);
+        event.text = item.text;
+        break;
+      case ItemKind::RawHtml:
+        reset(event, EventKind::InlineRawHtml);
+        event.text = item.text;
+        break;
+      case ItemKind::SoftBreak:
+        reset(event, EventKind::SoftBreak);
+        break;
+      case ItemKind::HardBreak:
+        reset(event, EventKind::HardBreak);
+        break;
+      case ItemKind::FootnoteRef:
+        reset(event, EventKind::FootnoteRef);
+        event.label = item.text;
+        break;
+      case ItemKind::LinkOpen: {
+        const LinkData& link = links[item.index];
+        reset(event, EventKind::Open, item.image ? ElementKind::Image : ElementKind::Link);
+        event.link_kind = link.kind;
+        event.destination = link.destination;
+        event.title = link.title;
+        event.reference_label = link.reference_label;
+        break;
+      }
+      case ItemKind::LinkClose:
+        reset(event, EventKind::Close, item.image ? ElementKind::Image : ElementKind::Link);
+        break;
+      case ItemKind::Text:
+      case ItemKind::Delimiter:
+        break;
+    }
+  }
+  cursor = c;
+  if (count == kBatchEvents && c.item < n && out[count - 1].kind == EventKind::Text) {
+    held_back = true;
+    --count;
+  }
+  batch_begin = 0;
+  batch_end = count;
+}
+
+bool InlineParserState::next(RenderEvent& event) {
+  if (batch_begin == batch_end) {
+    fill_batch();
+    if (batch_begin == batch_end) return false;
+  }
+  event = batch[batch_begin++];
+  return true;
+}
+
+std::span<const RenderEvent> InlineParserState::next_batch() {
+  if (batch_begin == batch_end) fill_batch();
+  const std::span<const RenderEvent> events(batch.data() + batch_begin, batch_end - batch_begin);
+  batch_begin = batch_end;
+  return events;
 }
 
 }  // namespace tessaline::markdown

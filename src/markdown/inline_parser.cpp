@@ -36,6 +36,8 @@ void InlineParserState::start(std::string_view content, InlineContainer in) {
   scan();
   process_emphasis(0);
   cursor = EventCursor{};
+  batch_begin = batch_end = 0;
+  held_back = false;
 }
 
 
@@ -193,13 +195,9 @@ std::span<const RenderEvent> InlineParser::next_batch() { return state_->next_ba
 void InlineParser::parse(std::string_view content, InlineContainer where,
                          std::vector<RenderEvent>& out) {
   state_->start(content, where);
-  // Every item yields at most one event of its own and every match one
-  // more, so this many slots hold all events; next() fills them in place.
-  const std::size_t first = out.size();
-  out.resize(first + state_->items.size() + state_->matches.size());
-  std::size_t count = first;
-  while (count < out.size() && state_->next(out[count])) ++count;
-  out.resize(count);
+  for (auto batch = state_->next_batch(); !batch.empty(); batch = state_->next_batch()) {
+    out.insert(out.end(), batch.begin(), batch.end());
+  }
 }
 
 void append_unescaped(std::string& out, std::string_view raw) {

@@ -90,9 +90,8 @@ struct LinkData {
 };
 
 // Where the walk that turns items into events stands: at an item, and
-// within a delimiter run at its closing elements, its remaining text or its
-// opening elements.
-enum class RunStage : std::uint8_t { Start, Closes, Middle, Opens };
+// within a delimiter run at its closing or its opening elements.
+enum class RunStage : std::uint8_t { Start, Closes, Opens };
 
 struct EventCursor {
   std::uint32_t item = 0;
@@ -125,7 +124,7 @@ class InlineParserState {
   void handle_angle_bracket(std::size_t& pos);
 
   // events (inline_events.cpp)
-  bool next_text(std::string_view& piece);
+  void fill_batch();
 
   // code spans (code_spans.cpp)
   void handle_backticks(std::size_t& pos);
@@ -174,9 +173,9 @@ class InlineParserState {
   PodVector<DelimiterUse> uses;
   PodVector<MatchedElement> matches;
   PodVector<Delimiter> delimiters;
-  std::vector<Bracket> brackets;
-  std::vector<LinkData> links;
-  std::vector<std::uint32_t> openers;  // pairing stack
+  PodVector<Bracket> brackets;
+  PodVector<LinkData> links;
+  PodVector<std::uint32_t> openers;  // pairing stack
   // Offsets in `text` of the pipes whose backslash was removed.
   std::vector<std::uint32_t> removed_backslashes;
 
@@ -185,8 +184,14 @@ class InlineParserState {
   std::vector<std::size_t> backtick_runs;
   bool backticks_scanned = false;
 
+  // Events are made a batch at a time; batch[batch_begin, batch_end) are
+  // made and not yet handed out, and `held_back` says that the batch's last
+  // slot holds a text event that begins the next batch.
   EventCursor cursor;
-  std::vector<RenderEvent> batch;  // next_batch()'s buffer, kept at its size
+  std::vector<RenderEvent> batch;
+  std::size_t batch_begin = 0;
+  std::size_t batch_end = 0;
+  bool held_back = false;
 
   RawHtmlMemo html_memo;
   TitleScanMemo title_memo;

@@ -63,6 +63,10 @@ std::span<const RenderEvent> ParsedDocument::next_batch() {
         fill();
       }
     }
+    // Block events come a few at a time; gather them up to the next inline
+    // sequence, so that the renderer asks for fewer batches.
+    while (phase_ != Phase::Inline && phase_ != Phase::Done && pending_.size() < kInlineBatch)
+      fill();
   }
   const std::span<const RenderEvent> batch(pending_.data() + pending_pos_,
                                            pending_.size() - pending_pos_);

@@ -165,15 +165,18 @@ TEST(InlineBatchTest, DefaultEventIsZeroApartFromItsKind) {
   }
 }
 
-// Events taken in batches are those parse() appends, across many batch
-// boundaries; a new start() abandons what was left of the previous sequence.
-TEST(InlineBatchTest, BatchesYieldTheSameEventsAsParse) {
+// Events taken one at a time are those taken in batches, across many batch
+// boundaries; a text is never split where two pieces lie side by side (a
+// batch boundary must not cut one); a new start() abandons what was left of
+// the previous sequence.
+TEST(InlineBatchTest, SingleEventsAndBatchesAgree) {
   std::string content;
   for (int i = 0; i < 500; ++i) content += "*a* `c` [l](/u) **b _d_** ~~s~~\\n&amp;x\n";
+  // Three events a line, the first made of two pieces ("*" left unpaired
+  // and "a "), so that batch ends fall between those pieces too.
+  for (int i = 0; i < 2000; ++i) content += "*a `c`\n";
   DocumentContext document(content, MarkdownOptions::extended());
   InlineParser parser(document);
-  std::vector<RenderEvent> whole;
-  parser.parse(content, InlineContainer::Block, whole);
 
   parser.start(content, InlineContainer::Block);
   std::vector<RenderEvent> batched;
@@ -183,14 +186,25 @@ TEST(InlineBatchTest, BatchesYieldTheSameEventsAsParse) {
     ++batches;
   }
   EXPECT_GT(batches, 2u);
-  EXPECT_EQ(batched.size(), whole.size());
-  EXPECT_EQ(describe(batched), describe(whole));
+
+  parser.start(content, InlineContainer::Block);
+  std::vector<RenderEvent> single;
+  RenderEvent event;
+  while (parser.next(event)) single.push_back(event);
+  ASSERT_EQ(single.size(), batched.size());
+  EXPECT_EQ(describe(single), describe(batched));
+  for (std::size_t i = 1; i < single.size(); ++i) {
+    const RenderEvent& a = single[i - 1];
+    const RenderEvent& b = single[i];
+    EXPECT_FALSE(a.kind == EventKind::Text && b.kind == EventKind::Text &&
+                 a.text.data() + a.text.size() == b.text.data())
+        << "text split at event " << i;
+  }
 
   parser.start(content, InlineContainer::Block);
   ASSERT_FALSE(parser.next_batch().empty());
   parser.start("*x*", InlineContainer::Block);
   std::vector<RenderEvent> restarted;
-  RenderEvent event;
   while (parser.next(event)) restarted.push_back(event);
   EXPECT_EQ(describe(restarted), "open em\ntext(x)\nclose em\n");
 }
