@@ -4,38 +4,60 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessaline::addon {
 namespace {
 
 constexpr std::string_view kModuleStart = kModuleTextStart;
 constexpr std::string_view kModuleEnd = "`;";
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// High bit set in each byte of `word` that equals `byte` (exact for the
-// lowest such byte, which is all the scan below relies on).
-constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
-  std::uint64_t x = word ^ (kOnes * byte);
-  return (x - kOnes) & ~x & kHighBits;
+// The scans below look at 16 bytes at a time: HTML has an escape every few
+// hundred bytes, so nearly all the work is in passing over plain runs.
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `p` that is a backslash, backtick or
+// dollar sign.
+unsigned special_bits(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
+
+// A bit for each of the 16 bytes at `p` that takes a backslash: reads
+// p[16] as well, for the brace after a dollar sign.
+unsigned escape_bits(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i substitution =
+      _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
+                    _mm_cmpeq_epi8(next, _mm_set1_epi8('{')));
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+                   substitution);
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
+bool is_special(char c) { return c == '\\' || c == '`' || c == '$'; }
 
 // The position of the first backslash, backtick or dollar sign at or after
 // `from`, or the size of `text` when there is none.
 std::size_t find_special(std::string_view text, std::size_t from) {
-  static_assert(std::endian::native == std::endian::little);
   const char* data = text.data();
   std::size_t i = from;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    std::uint64_t hits = bytes_equal(word, '\\') | bytes_equal(word, '`') |
-                         bytes_equal(word, '$');
-    if (hits != 0) return i + std::countr_zero(hits) / 8;
+#if defined(__SSE2__)
+  for (; i + 16 <= text.size(); i += 16) {
+    if (const unsigned bits = special_bits(data + i)) return i + std::countr_zero(bits);
   }
+#endif
   for (; i < text.size(); ++i) {
-    char c = data[i];
-    if (c == '\\' || c == '`' || c == '$') return i;
+    if (is_special(data[i])) return i;
   }
   return text.size();
 }
@@ -47,12 +69,18 @@ bool needs_backslash(std::string_view html, std::size_t i) {
   return html[i] != '$' || (i + 1 < html.size() && html[i + 1] == '{');
 }
 
-// A high bit in each byte of `word` that equals `byte`, exactly (no false
-// hits above a true one, unlike bytes_equal), for the scan from the back.
-constexpr std::uint64_t bytes_equal_exact(std::uint64_t word, unsigned char byte) {
-  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
-  const std::uint64_t x = word ^ (kOnes * byte);
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
+// The number of backslashes that escaping `html` adds.
+std::size_t count_escapes(std::string_view html) {
+  const char* data = html.data();
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 17 <= html.size(); i += 16) count += std::popcount(escape_bits(data + i));
+#endif
+  for (; i < html.size(); ++i) {
+    if (is_special(data[i]) && needs_backslash(html, i)) ++count;
+  }
+  return count;
 }
 
 // The position of the last backslash, backtick or dollar sign before `end`
@@ -60,18 +88,16 @@ constexpr std::uint64_t bytes_equal_exact(std::uint64_t word, unsigned char byte
 std::size_t find_special_before(std::string_view text, std::size_t begin, std::size_t end) {
   const char* data = text.data();
   std::size_t i = end;
-  for (; i >= begin + 8; i -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i - 8, sizeof word);
-    const std::uint64_t hits = bytes_equal_exact(word, '\\') |
-                               bytes_equal_exact(word, '`') |
-                               bytes_equal_exact(word, '$');
-    if (hits != 0) return i - 8 + (63 - std::countl_zero(hits)) / 8;
+#if defined(__SSE2__)
+  for (; i >= begin + 16; i -= 16) {
+    if (const unsigned bits = special_bits(data + i - 16)) {
+      return i - 16 + (31 - std::countl_zero(bits));
+    }
   }
+#endif
   while (i > begin) {
     --i;
-    const char c = data[i];
-    if (c == '\\' || c == '`' || c == '$') return i;
+    if (is_special(data[i])) return i;
   }
   return std::string_view::npos;
 }
@@ -105,13 +131,7 @@ std::string build_module_text(std::string_view html) {
 void finish_module_text_in_place(std::string& text) {
   const std::size_t html_start = kModuleStart.size();
   const std::size_t html_end = text.size();
-  std::size_t added = 0;
-  {
-    const std::string_view html = std::string_view(text).substr(html_start);
-    for (std::size_t i = find_special(html, 0); i < html.size(); i = find_special(html, i + 1)) {
-      if (needs_backslash(html, i)) ++added;
-    }
-  }
+  const std::size_t added = count_escapes(std::string_view(text).substr(html_start));
   text.resize(html_end + added + kModuleEnd.size());
   char* data = text.data();
   std::memcpy(data + html_end + added, kModuleEnd.data(), kModuleEnd.size());

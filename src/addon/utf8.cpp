@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessaline::addon {
 namespace {
 
@@ -16,19 +20,29 @@ std::uint64_t load_word(const unsigned char* p) {
   return word;
 }
 
-// Skips the ASCII bytes at `p`, 16 at a time while they last.
+// Skips the ASCII bytes at `p`, 32 at a time while they last: a Markdown
+// file is mostly ASCII, so this loop is where the validation spends its time.
 const unsigned char* skip_ascii(const unsigned char* p,
                                 const unsigned char* end) {
   static_assert(std::endian::native == std::endian::little);
-  while (end - p >= 16) {
-    std::uint64_t low = load_word(p) & kHighBits;
-    std::uint64_t high = load_word(p + 8) & kHighBits;
-    if ((low | high) != 0) {
-      // The lowest set high bit marks the first byte that is not ASCII.
-      if (low != 0) return p + std::countr_zero(low) / 8;
-      return p + 8 + std::countr_zero(high) / 8;
+#if defined(__SSE2__)
+  while (end - p >= 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) {
+      // The sign bits mark the bytes that are not ASCII.
+      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(low)) |
+                            static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
+      return p + std::countr_zero(bits);
     }
-    p += 16;
+    p += 32;
+  }
+#endif
+  while (end - p >= 8) {
+    const std::uint64_t high_bits = load_word(p) & kHighBits;
+    // The lowest set high bit marks the first byte that is not ASCII.
+    if (high_bits != 0) return p + std::countr_zero(high_bits) / 8;
+    p += 8;
   }
   while (p < end && *p < 0x80) ++p;
   return p;

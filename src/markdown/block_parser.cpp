@@ -86,8 +86,9 @@ void BlockParser::parse() {
   open_.push_back(0);
   std::size_t pos = 0;
   const std::size_t size = source_.size();
+  LineEndFinder line_ends(source_.data(), size);
   while (pos < size) {
-    const std::size_t end = find_line_end(source_.data(), pos, size);
+    const std::size_t end = line_ends.next(pos);
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
@@ -810,8 +811,16 @@ void BlockParser::add_line(NodeIndex index) {
     pad = static_cast<std::uint8_t>(4 - cursor_.column % 4);
   }
   if (offset > cursor_.text.size()) offset = cursor_.text.size();
-  push_line(line_start_ + offset, line_end_, pad, line_ending_);
-  ++node(index).count;
+  const std::size_t start = line_start_ + offset;
+  BlockNode& n = node(index);
+  // A block's lines are the last ones pushed, so the line before this one
+  // is the last in the list.
+  if (n.count != 0 && !n.split) {
+    const SourceLine& previous = tree_.lines.back();
+    n.split = previous.end + previous.ending != start;
+  }
+  push_line(start, line_end_, pad, line_ending_);
+  ++n.count;
 }
 
 // The line is put together in a register and stored whole: filling the

@@ -18,8 +18,10 @@ std::string_view block_content(const BlockTree& tree, const BlockNode& node,
            (source[last_end - 1] == ' ' || source[last_end - 1] == '\t'))
       --last_end;
   }
+  // The block pass marks the blocks whose lines leave gaps; only those need
+  // their lines looked at one by one.
   bool contiguous = !node.add_backslash;
-  for (std::uint32_t i = 0; contiguous && i + 1 < node.count; ++i) {
+  for (std::uint32_t i = 0; contiguous && node.split && i + 1 < node.count; ++i) {
     if (lines[i + 1].start != lines[i].end + lines[i].ending) contiguous = false;
   }
   if (contiguous) return source.substr(lines[0].start, last_end - lines[0].start);

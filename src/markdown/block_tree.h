@@ -71,6 +71,9 @@ struct BlockNode {
   bool ordered = false;     // List, ListItem
   bool keep_tail = false;   // Heading: the last line keeps its trailing whitespace
   bool add_backslash = false;  // Heading: a literal backslash follows the content
+  // Paragraph, Heading: some line does not start where the one before it
+  // ends in the source, so the content must be joined (false: not known).
+  bool split = false;
   TaskMark task = TaskMark::None;  // ListItem: checkbox alone; Paragraph, Heading: first inline
   std::uint8_t level = 0;   // Heading: 1 to 6; HtmlBlock: start condition 1 to 7
   char marker = 0;          // List, ListItem: bullet or delimiter; FencedCode: fence character

@@ -65,19 +65,18 @@ void InlineParserState::handle_delimiter_run(std::size_t& pos) {
   uses.emplace_back();
   delimiters.push_back({use, length, length, ch, can_open, can_close});
   push_item(ItemKind::Delimiter, text.substr(pos, end - pos));
-  items.back().index = use;
   pos = end;
   run_start = end;
 }
 
 void InlineParserState::add_match(std::uint32_t opener, std::uint32_t closer,
-                                  ElementKind element, std::uint32_t used) {
+                                  ElementKind element) {
   DelimiterUse& open_item = uses[delimiters[opener].use];
   DelimiterUse& close_item = uses[delimiters[closer].use];
-  open_item.back_used += used;
-  close_item.front_used += used;
   // Later pairs of an opener enclose the earlier ones, so they open first;
-  // later pairs of a closer close after the earlier ones.
+  // later pairs of a closer close after the earlier ones. All pairs of one
+  // closer are made one after the other, so its previous entry is the one
+  // just before this pair's opener entry.
   const auto open_index = static_cast<std::uint32_t>(matches.size());
   matches.push_back({element, open_item.opens});
   open_item.opens = open_index;
@@ -86,9 +85,8 @@ void InlineParserState::add_match(std::uint32_t opener, std::uint32_t closer,
   if (close_item.closes == kNone) {
     close_item.closes = close_index;
   } else {
-    matches[close_item.closes_tail].next = close_index;
+    matches[open_index - 1].next = close_index;
   }
-  close_item.closes_tail = close_index;
 }
 
 // Pairs the delimiter runs delimiters[bottom..] from left to right. Runs
@@ -125,7 +123,7 @@ void InlineParserState::process_emphasis(std::size_t bottom) {
         }
         if (found) {
           const std::uint32_t o = openers[k - 1];
-          add_match(o, d, ElementKind::Strikethrough, closer.count);
+          add_match(o, d, ElementKind::Strikethrough);
           delimiters[o].count = 0;
           closer.count = 0;
           openers.resize(k - 1);
@@ -162,9 +160,7 @@ void InlineParserState::process_emphasis(std::size_t bottom) {
           Delimiter& opener = delimiters[o];
           const std::uint32_t used =
               opener.count >= 2 && closer.count >= 2 ? 2 : 1;
-          add_match(o, d,
-                    used == 2 ? ElementKind::StrongEmphasis : ElementKind::Emphasis,
-                    used);
+          add_match(o, d, used == 2 ? ElementKind::StrongEmphasis : ElementKind::Emphasis);
           opener.count -= used;
           closer.count -= used;
           // Runs between the pair can no longer pair with anything.

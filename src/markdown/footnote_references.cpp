@@ -90,9 +90,16 @@ bool InlineParserState::try_footnote_reference(const Bracket& opener,
                                                std::size_t& pos) {
   if (!document.footnote_labels.contains(scratch)) return false;
   const std::string_view label = arena.store(scratch);
+  const std::size_t position = bracket_position(opener);
+  // Delimiter items go with the items, so their entries in `uses` go too.
+  std::size_t removed_uses = 0;
+  for (std::size_t i = opener.item; i < items.size(); ++i) {
+    if (items[i].kind == ItemKind::Delimiter) ++removed_uses;
+  }
+  uses.resize(uses.size() - removed_uses);
   items.resize(opener.item);
   delimiters.resize(opener.delimiters);
-  if (opener.image) push_item(ItemKind::Text, text.substr(opener.position - 1, 1));
+  if (opener.image) push_item(ItemKind::Text, text.substr(position - 1, 1));
   push_item(ItemKind::FootnoteRef, label);
   // The openers still pending before the reference stay literal text.
   brackets.clear();

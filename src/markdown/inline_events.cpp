@@ -46,6 +46,25 @@ void reset(RenderEvent& event, EventKind kind, ElementKind element) {
 // enough that the call per batch does not count.
 constexpr std::size_t kBatchEvents = 256;
 
+// Characters of a delimiter run of `length` taken by the elements of the
+// list in `matches` that begins at `first`.
+std::size_t InlineParserState::used_by(std::uint32_t first, std::size_t length) const {
+  std::size_t used = 0;
+  for (std::uint32_t m = first; m != kNone; m = matches[m].next) {
+    switch (matches[m].element) {
+      case ElementKind::StrongEmphasis:
+        used += 2;
+        break;
+      case ElementKind::Strikethrough:
+        return length;
+      default:
+        used += 1;
+        break;
+    }
+  }
+  return used;
+}
+
 // Makes the next events of the sequence in `batch`, from the cursor on, one
 // per step. A text piece that lies right after the text of the last event
 // made extends that event; so that no event is handed out while it may
@@ -79,14 +98,14 @@ void InlineParserState::fill_batch() {
   while (count < kBatchEvents && c.item < n) {
     const Item& item = items[c.item];
     if (item.kind == ItemKind::Text) {
-      add_text(item.text);
+      add_text(item_text(item));
       ++c.item;
       continue;
     }
     if (item.kind == ItemKind::Delimiter) {
       // Closing elements, then what pairing left of the run, then opening
       // elements.
-      const DelimiterUse& use = uses[item.index];
+      const DelimiterUse& use = uses[c.use];
       if (c.stage == RunStage::Start) {
         c.stage = RunStage::Closes;
         c.match = use.closes;
@@ -99,8 +118,12 @@ void InlineParserState::fill_batch() {
         }
         c.stage = RunStage::Opens;
         c.match = use.opens;
-        add_text(item.text.substr(use.front_used,
-                                  item.text.size() - use.front_used - use.back_used));
+        // What is left of the run: each pair took one character from each
+        // end, a strong pair two, a strikethrough the whole run.
+        const std::size_t length = item.size;
+        const std::size_t front = used_by(use.closes, length);
+        const std::size_t back = used_by(use.opens, length);
+        add_text(item_text(item).substr(front, length - front - back));
         continue;
       }
       if (c.match != kNone) {
@@ -110,6 +133,7 @@ void InlineParserState::fill_batch() {
       }
       c.stage = RunStage::Start;
       ++c.item;
+      ++c.use;
       continue;
     }
     ++c.item;
@@ -117,11 +141,11 @@ void InlineParserState::fill_batch() {
     switch (item.kind) {
       case ItemKind::CodeSpan:
         reset(event, EventKind::CodeSpan);
-        event.text = item.text;
+        event.text = item_text(item);
         break;
       case ItemKind::RawHtml:
         reset(event, EventKind::InlineRawHtml);
-        event.text = item.text;
+        event.text = item_text(item);
         break;
       case ItemKind::SoftBreak:
         reset(event, EventKind::SoftBreak);
@@ -131,10 +155,10 @@ void InlineParserState::fill_batch() {
         break;
       case ItemKind::FootnoteRef:
         reset(event, EventKind::FootnoteRef);
-        event.label = item.text;
+        event.label = item_text(item);
         break;
       case ItemKind::LinkOpen: {
-        const LinkData& link = links[item.index];
+        const LinkData& link = links[item.offset];
         reset(event, EventKind::Open, item.image ? ElementKind::Image : ElementKind::Link);
         event.link_kind = link.kind;
         event.destination = link.destination;

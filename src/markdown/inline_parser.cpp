@@ -15,6 +15,7 @@ InlineParserState::InlineParserState(DocumentContext& doc)
 
 void InlineParserState::start(std::string_view content, InlineContainer in) {
   items.clear();
+  side_texts.clear();
   uses.clear();
   matches.clear();
   delimiters.clear();
@@ -78,8 +79,7 @@ void InlineParserState::scan() {
       case '[':
         flush_text(pos);
         brackets.push_back({static_cast<std::uint32_t>(items.size()),
-                            static_cast<std::uint32_t>(delimiters.size()), pos,
-                            false, true});
+                            static_cast<std::uint32_t>(delimiters.size()), false, true});
         push_item(ItemKind::Text, text.substr(pos, 1));
         ++pos;
         run_start = pos;
@@ -88,8 +88,7 @@ void InlineParserState::scan() {
         if (pos + 1 < n && text[pos + 1] == '[') {
           flush_text(pos);
           brackets.push_back({static_cast<std::uint32_t>(items.size()),
-                              static_cast<std::uint32_t>(delimiters.size()),
-                              pos + 1, true, true});
+                              static_cast<std::uint32_t>(delimiters.size()), true, true});
           push_item(ItemKind::Text, text.substr(pos, 2));
           pos += 2;
           run_start = pos;
@@ -158,7 +157,7 @@ void InlineParserState::handle_angle_bracket(std::size_t& pos) {
     const std::string_view address = as_written(pos + 1, end - 1);
     Item open;
     open.kind = ItemKind::LinkOpen;
-    open.index = static_cast<std::uint32_t>(links.size());
+    open.offset = static_cast<std::uint32_t>(links.size());
     links.push_back({email ? LinkKind::EmailAutolink : LinkKind::UriAutolink,
                      address, {}, {}});
     items.push_back(open);

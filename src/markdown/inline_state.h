@@ -40,24 +40,26 @@ enum class ItemKind : std::uint8_t {
   FootnoteRef,
 };
 
+// One item is kept per piece of syntax, so it is small: its text is an
+// offset and length in `text`, or, for the few texts that lie elsewhere
+// (resolved references, code spans with line endings, cell texts as
+// written), an index into `side_texts`. A LinkOpen keeps its index into
+// `links` in `offset`; the n-th Delimiter item has the n-th entry of `uses`.
 struct Item {
-  std::string_view text;
-  // LinkOpen: index into `links`; Delimiter: index into `uses`.
-  std::uint32_t index = kNone;
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
   ItemKind kind = ItemKind::Text;
   bool image = false;  // LinkOpen, LinkClose
+  bool side = false;   // the text is side_texts[offset]
 };
 
-// What pairing did with one delimiter run: characters used by pairs at the
-// front (as a closer) and at the back (as an opener), and the elements
-// closing before the run's remaining text and opening after it, as lists in
-// `matches`. Kept apart from Item so that the many other items stay small.
+// What pairing did with one delimiter run: the elements closing before the
+// run's remaining text and opening after it, as lists in `matches`. How many
+// characters each end gave up follows from the elements. Kept apart from
+// Item so that the many other items stay small.
 struct DelimiterUse {
-  std::uint32_t front_used = 0;
-  std::uint32_t back_used = 0;
   std::uint32_t opens = kNone;
   std::uint32_t closes = kNone;
-  std::uint32_t closes_tail = kNone;
 };
 
 struct MatchedElement {
@@ -77,7 +79,6 @@ struct Delimiter {
 struct Bracket {
   std::uint32_t item;        // the "[" or "![" item
   std::uint32_t delimiters;  // delimiters.size() when pushed
-  std::size_t position;      // offset of the "["
   bool image;
   bool active;
 };
@@ -95,6 +96,7 @@ enum class RunStage : std::uint8_t { Start, Closes, Opens };
 
 struct EventCursor {
   std::uint32_t item = 0;
+  std::uint32_t use = 0;  // entry of `uses` for the next Delimiter item
   std::uint32_t match = kNone;
   RunStage stage = RunStage::Start;
 };
@@ -117,7 +119,28 @@ class InlineParserState {
   void push_item(ItemKind kind, std::string_view piece = {}) {
     Item& item = items.emplace_back();
     item.kind = kind;
-    item.text = piece;
+    if (piece.empty()) return;
+    // Compared as addresses: `piece` need not point into `text`.
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(piece.data()) - from;
+    if (reinterpret_cast<std::uintptr_t>(piece.data()) >= from &&
+        at + piece.size() <= text.size() && at + piece.size() <= 0xFFFFFFFFu) {
+      item.offset = static_cast<std::uint32_t>(at);
+      item.size = static_cast<std::uint32_t>(piece.size());
+      return;
+    }
+    item.side = true;
+    item.offset = static_cast<std::uint32_t>(side_texts.size());
+    side_texts.push_back(piece);
+  }
+  std::string_view item_text(const Item& item) const {
+    if (item.side) return side_texts[item.offset];
+    return {text.data() + item.offset, item.size};
+  }
+  // Offset of the "[" of a bracket.
+  std::size_t bracket_position(const Bracket& bracket) const {
+    return static_cast<std::size_t>(item_text(items[bracket.item]).data() - text.data()) +
+           (bracket.image ? 1 : 0);
   }
   void handle_line_ending(std::size_t& pos, bool hard);
   void handle_character_reference(std::size_t& pos);
@@ -125,6 +148,7 @@ class InlineParserState {
 
   // events (inline_events.cpp)
   void fill_batch();
+  std::size_t used_by(std::uint32_t first, std::size_t length) const;
 
   // code spans (code_spans.cpp)
   void handle_backticks(std::size_t& pos);
@@ -136,8 +160,7 @@ class InlineParserState {
   void tilde_flanking(std::size_t start, std::size_t end, bool& can_open,
                       bool& can_close) const;
   void process_emphasis(std::size_t bottom);
-  void add_match(std::uint32_t opener, std::uint32_t closer,
-                 ElementKind element, std::uint32_t used);
+  void add_match(std::uint32_t opener, std::uint32_t closer, ElementKind element);
 
   // links and images (links.cpp)
   void handle_close_bracket(std::size_t& pos);
@@ -170,6 +193,7 @@ class InlineParserState {
 
   // Lists that grow with the paragraph, up to one item per byte or so.
   PodVector<Item> items;
+  PodVector<std::string_view> side_texts;
   PodVector<DelimiterUse> uses;
   PodVector<MatchedElement> matches;
   PodVector<Delimiter> delimiters;

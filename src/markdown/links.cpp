@@ -58,7 +58,9 @@ void InlineParserState::make_link(const Bracket& opener, std::size_t close_pos,
   Item& open = items[opener.item];
   open.kind = ItemKind::LinkOpen;
   open.image = opener.image;
-  open.index = static_cast<std::uint32_t>(links.size());
+  open.offset = static_cast<std::uint32_t>(links.size());
+  open.size = 0;
+  open.side = false;
   links.push_back({kind, destination, title, reference_label});
   // Emphasis inside the link text pairs only within it.
   process_emphasis(opener.delimiters);
@@ -94,6 +96,7 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
   }
   const std::size_t n = text.size();
   const std::size_t after = pos + 1;
+  const std::size_t position = bracket_position(opener);
 
   // An inline link or image.
   if (after < n && text[after] == '(') {
@@ -112,7 +115,7 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
   // scanned, except that a second label still keeps brackets that begin
   // with "^" from becoming a footnote reference.
   const bool references = !document.references.empty();
-  const bool may_be_footnote = footnotes && text[opener.position + 1] == '^';
+  const bool may_be_footnote = footnotes && text[position + 1] == '^';
 
   // A full reference on a following label. With footnotes on, a following
   // bracketed footnote label is not taken as the second label.
@@ -138,7 +141,7 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
   // definition: either way no link reading is tried.
   if (may_be_footnote) {
     std::size_t label_end;
-    if (is_bracketed_footnote_label(opener.position, &label_end, &scratch) &&
+    if (is_bracketed_footnote_label(position, &label_end, &scratch) &&
         label_end == after) {
       if (try_footnote_reference(opener, pos, pos)) return;
       brackets.pop_back();
@@ -148,9 +151,9 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
   }
 
   // A collapsed or shortcut reference on the link text itself.
-  if (references && scan_link_label(text, opener.position) == after) {
+  if (references && scan_link_label(text, position) == after) {
     const std::string_view label =
-        text.substr(opener.position + 1, pos - opener.position - 1);
+        text.substr(position + 1, pos - position - 1);
     const bool collapsed = after + 1 < n && text[after] == '[' && text[after + 1] == ']';
     if (const LinkReference* ref = lookup_reference(label)) {
       make_link(opener, pos,
