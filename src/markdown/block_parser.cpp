@@ -148,7 +148,9 @@ void BlockParser::process_line() {
   if (!takes_lines(node(container).kind)) {
     for (;;) {
       cursor_.find_next_nonspace();
-      const Start s = try_starts(container);
+      // No block starts on a blank line; a third of the lines of a
+      // document are blank, so they skip the tries.
+      const Start s = cursor_.blank ? Start::None : try_starts(container);
       if (s == Start::None || s == Start::NewParagraph) {
         cursor_.advance_next_nonspace();
         break;

@@ -75,7 +75,12 @@ void InlineParserState::handle_backticks(std::size_t& pos) {
       content.find_first_not_of(' ') != std::string_view::npos) {
     content = content.substr(1, content.size() - 2);
   }
-  push_item(ItemKind::CodeSpan, content);
+  if (has_line_ending) {
+    push_item(ItemKind::CodeSpan, content);
+  } else {
+    push_source_item(ItemKind::CodeSpan, static_cast<std::size_t>(content.data() - text.data()),
+                     content.size());
+  }
   pos = close + length;
   run_start = pos;
 }

@@ -64,57 +64,65 @@ void InlineParserState::handle_delimiter_run(std::size_t& pos) {
   const auto use = static_cast<std::uint32_t>(uses.size());
   uses.emplace_back();
   delimiters.push_back({use, length, length, ch, can_open, can_close});
-  push_item(ItemKind::Delimiter, text.substr(pos, end - pos));
+  push_source_item(ItemKind::Delimiter, pos, end - pos);
+  // Paired in groups, which keeps the list of runs short at little cost.
+  if (brackets.empty() && delimiters.size() - paired_to >= kPairingGroup) pair_ready();
   pos = end;
   run_start = end;
 }
 
-void InlineParserState::add_match(std::uint32_t opener, std::uint32_t closer,
+void InlineParserState::add_match(const Delimiter& opener, const Delimiter& closer,
                                   ElementKind element) {
-  DelimiterUse& open_item = uses[delimiters[opener].use];
-  DelimiterUse& close_item = uses[delimiters[closer].use];
-  // Later pairs of an opener enclose the earlier ones, so they open first;
-  // later pairs of a closer close after the earlier ones. All pairs of one
-  // closer are made one after the other, so its previous entry is the one
-  // just before this pair's opener entry.
-  const auto open_index = static_cast<std::uint32_t>(matches.size());
-  matches.push_back({element, open_item.opens});
-  open_item.opens = open_index;
-  const auto close_index = static_cast<std::uint32_t>(matches.size());
-  matches.push_back({element, kNone});
-  if (close_item.closes == kNone) {
-    close_item.closes = close_index;
+  DelimiterUse& open_item = uses[opener.use];
+  DelimiterUse& close_item = uses[closer.use];
+  const std::uint32_t single = kSingleMatch + static_cast<std::uint32_t>(element);
+  auto entry = [&](ElementKind kind, std::uint32_t next) {
+    const auto index = static_cast<std::uint32_t>(matches.size());
+    matches.push_back({kind, next});
+    return index;
+  };
+  // Later pairs of an opener enclose the earlier ones, so they open first.
+  if (open_item.opens == kNone) {
+    open_item.opens = single;
   } else {
-    matches[open_index - 1].next = close_index;
+    std::uint32_t rest = open_item.opens;
+    if (rest >= kSingleMatch) rest = entry(match_element(rest), kNone);
+    open_item.opens = entry(element, rest);
+  }
+  // Later pairs of a closer close after the earlier ones. All pairs of one
+  // closer are made one after the other, so its list's last entry is known.
+  if (close_item.closes == kNone) {
+    close_item.closes = single;
+  } else {
+    if (close_item.closes >= kSingleMatch) {
+      close_item.closes = close_tail = entry(match_element(close_item.closes), kNone);
+    }
+    const std::uint32_t added = entry(element, kNone);
+    matches[close_tail].next = added;
+    close_tail = added;
   }
 }
 
-// Pairs the delimiter runs delimiters[bottom..] from left to right. Runs
-// that can open wait on the `openers` stack; each run that can close looks
-// down the stack for a partner. A failed search records, per kind of
-// closer, the first run index it may still look at (for tildes the shared
-// floor), so no part of the stack is searched twice in vain and the pairing
-// stays linear.
-void InlineParserState::process_emphasis(std::size_t bottom) {
-  const auto base = static_cast<std::uint32_t>(bottom);
-  // Lowest delimiter index a closer may pair with, per closer kind: "*" and
-  // "_", whether the closer can also open, and its length modulo 3.
-  std::uint32_t lowest[12];
-  for (std::uint32_t& l : lowest) l = base;
-  std::uint32_t tilde_floor = base;
-  openers.clear();
-
-  const auto count = static_cast<std::uint32_t>(delimiters.size());
-  for (std::uint32_t d = base; d < count; ++d) {
-    Delimiter& closer = delimiters[d];
+// Pairs the delimiter runs delimiters[from, to) from left to right, after
+// the runs paired before with the same `state` and `stack`. Runs that can
+// open wait on the stack (as copies, so that the list of runs may be
+// cleared); each run that can close looks down the stack for a partner. A
+// failed search records, per kind of closer, the first run it may still
+// look at (for tildes the shared floor), so no part of the stack is searched
+// twice in vain and the pairing stays linear. Runs are told apart by their
+// entry in `uses`, which grows with their position.
+void InlineParserState::pair_delimiters(std::size_t from, std::size_t to,
+                                        PairingState& state,
+                                        PodVector<Delimiter>& stack) {
+  for (std::size_t d = from; d < to; ++d) {
+    Delimiter closer = delimiters[d];
     if (closer.can_close) {
       if (closer.ch == '~') {
-        std::size_t k = openers.size();
+        std::size_t k = stack.size();
         bool found = false;
         while (k > 0) {
-          const std::uint32_t o = openers[k - 1];
-          if (o < tilde_floor) break;
-          const Delimiter& opener = delimiters[o];
+          const Delimiter& opener = stack[k - 1];
+          if (opener.use < state.tilde_floor) break;
           if (opener.ch == '~' && opener.original == closer.original) {
             found = true;
             break;
@@ -122,24 +130,21 @@ void InlineParserState::process_emphasis(std::size_t bottom) {
           --k;
         }
         if (found) {
-          const std::uint32_t o = openers[k - 1];
-          add_match(o, d, ElementKind::Strikethrough);
-          delimiters[o].count = 0;
+          add_match(stack[k - 1], closer, ElementKind::Strikethrough);
           closer.count = 0;
-          openers.resize(k - 1);
+          stack.resize(k - 1);
         } else {
-          tilde_floor = d;
+          state.tilde_floor = closer.use;
         }
       } else {
         const std::size_t key = (closer.ch == '*' ? 0 : 6) +
                                 (closer.can_open ? 3 : 0) + closer.original % 3;
         while (closer.count > 0) {
-          std::size_t k = openers.size();
+          std::size_t k = stack.size();
           bool found = false;
           while (k > 0) {
-            const std::uint32_t o = openers[k - 1];
-            if (o < lowest[key]) break;
-            const Delimiter& opener = delimiters[o];
+            const Delimiter& opener = stack[k - 1];
+            if (opener.use < state.lowest[key]) break;
             if (opener.ch == closer.ch) {
               const bool odd_match =
                   (opener.can_close || closer.can_open) &&
@@ -153,23 +158,53 @@ void InlineParserState::process_emphasis(std::size_t bottom) {
             --k;
           }
           if (!found) {
-            lowest[key] = d;
+            state.lowest[key] = closer.use;
             break;
           }
-          const std::uint32_t o = openers[k - 1];
-          Delimiter& opener = delimiters[o];
+          Delimiter& opener = stack[k - 1];
           const std::uint32_t used =
               opener.count >= 2 && closer.count >= 2 ? 2 : 1;
-          add_match(o, d, used == 2 ? ElementKind::StrongEmphasis : ElementKind::Emphasis);
+          add_match(opener, closer,
+                    used == 2 ? ElementKind::StrongEmphasis : ElementKind::Emphasis);
           opener.count -= used;
           closer.count -= used;
           // Runs between the pair can no longer pair with anything.
-          openers.resize(opener.count == 0 ? k - 1 : k);
+          stack.resize(opener.count == 0 ? k - 1 : k);
         }
       }
     }
-    if (closer.count > 0 && closer.can_open) openers.push_back(d);
+    if (closer.count > 0 && closer.can_open) stack.push_back(closer);
   }
+}
+
+// Pairs the runs of a link's text, which pair only among themselves.
+void InlineParserState::pair_link_text(std::size_t bottom) {
+  PairingState state;
+  link_openers.clear();
+  pair_delimiters(bottom, delimiters.size(), state, link_openers);
+  link_openers.clear();
+}
+
+// Pairs the runs that no pending bracket can still enclose in a link, and
+// forgets the runs once all are paired.
+void InlineParserState::pair_ready() {
+  const std::size_t limit = brackets.empty() ? delimiters.size() : brackets[0].delimiters;
+  if (limit > paired_to) {
+    pair_delimiters(paired_to, limit, pairing, openers);
+    paired_to = limit;
+  }
+  if (brackets.empty()) {
+    delimiters.clear();
+    paired_to = 0;
+  }
+}
+
+// At the end of the text: the brackets still pending stay text.
+void InlineParserState::pair_rest() {
+  if (delimiters.empty() && openers.empty()) return;
+  pair_delimiters(paired_to, delimiters.size(), pairing, openers);
+  delimiters.clear();
+  paired_to = 0;
   openers.clear();
 }
 

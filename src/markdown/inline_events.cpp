@@ -50,8 +50,8 @@ constexpr std::size_t kBatchEvents = 256;
 // list in `matches` that begins at `first`.
 std::size_t InlineParserState::used_by(std::uint32_t first, std::size_t length) const {
   std::size_t used = 0;
-  for (std::uint32_t m = first; m != kNone; m = matches[m].next) {
-    switch (matches[m].element) {
+  for (std::uint32_t m = first; m != kNone; m = match_next(m)) {
+    switch (match_element(m)) {
       case ElementKind::StrongEmphasis:
         used += 2;
         break;
@@ -112,8 +112,8 @@ void InlineParserState::fill_batch() {
       }
       if (c.stage == RunStage::Closes) {
         if (c.match != kNone) {
-          reset(out[count++], EventKind::Close, matches[c.match].element);
-          c.match = matches[c.match].next;
+          reset(out[count++], EventKind::Close, match_element(c.match));
+          c.match = match_next(c.match);
           continue;
         }
         c.stage = RunStage::Opens;
@@ -127,9 +127,12 @@ void InlineParserState::fill_batch() {
         continue;
       }
       if (c.match != kNone) {
-        reset(out[count++], EventKind::Open, matches[c.match].element);
-        c.match = matches[c.match].next;
+        reset(out[count++], EventKind::Open, match_element(c.match));
+        c.match = match_next(c.match);
         continue;
+      }
+      if (use.trailing != 0) {
+        add_text(std::string_view(text.data() + item.offset + item.size, use.trailing));
       }
       c.stage = RunStage::Start;
       ++c.item;

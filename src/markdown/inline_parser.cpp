@@ -1,5 +1,6 @@
 #include "markdown/inline_parser.h"
 
+
 #include "markdown/autolinks.h"
 #include "markdown/entities.h"
 #include "markdown/inline_scanner.h"
@@ -33,9 +34,13 @@ void InlineParserState::start(std::string_view content, InlineContainer in) {
   original = content;
   text = in == InlineContainer::TableCell ? prepare_cell_text(content) : content;
   run_start = 0;
+  closers_counted = false;
 
+  pairing = PairingState{};
+  openers.clear();
+  paired_to = 0;
   scan();
-  process_emphasis(0);
+  pair_rest();
   cursor = EventCursor{};
   batch_begin = batch_end = 0;
   held_back = false;
@@ -77,27 +82,24 @@ void InlineParserState::scan() {
         handle_delimiter_run(pos);
         break;
       case '[':
-        flush_text(pos);
-        brackets.push_back({static_cast<std::uint32_t>(items.size()),
-                            static_cast<std::uint32_t>(delimiters.size()), false, true});
-        push_item(ItemKind::Text, text.substr(pos, 1));
+        if (push_bracket(pos, false)) {
+          run_start = pos + 1;
+        }
         ++pos;
-        run_start = pos;
         break;
       case '!':
         if (pos + 1 < n && text[pos + 1] == '[') {
-          flush_text(pos);
-          brackets.push_back({static_cast<std::uint32_t>(items.size()),
-                              static_cast<std::uint32_t>(delimiters.size()), true, true});
-          push_item(ItemKind::Text, text.substr(pos, 2));
+          if (push_bracket(pos, true)) {
+            run_start = pos + 2;
+          }
           pos += 2;
-          run_start = pos;
         } else {
           ++pos;
         }
         break;
       case ']':
         handle_close_bracket(pos);
+        if (brackets.empty()) pair_ready();
         break;
       case '<':
         handle_angle_bracket(pos);
@@ -111,6 +113,55 @@ void InlineParserState::scan() {
     }
   }
   flush_text(n);
+}
+
+// The number of "]" in text[pos, end), as far as it is known: "]" passed
+// over inside other syntax still count, which only keeps brackets longer.
+std::size_t InlineParserState::closers_after(std::size_t pos) {
+  if (!closers_counted) {
+    // Counted from the first bracket on: texts without brackets never pay.
+    closers_left = count_byte(text, pos, text.size(), ']');
+    closers_counted_to = pos;
+    closers_counted = true;
+  } else if (pos > closers_counted_to) {
+    closers_left -= count_byte(text, closers_counted_to, pos, ']');
+    closers_counted_to = pos;
+  }
+  return closers_left;
+}
+
+// A "[" (or "![" with `image`) at `pos`. Returns false when no "]" is left
+// to end it: then it is plain text and stays in the pending text run.
+bool InlineParserState::push_bracket(std::size_t pos, bool image) {
+  const std::size_t length = image ? 2 : 1;
+  // Short texts keep all their brackets: what dropping saves is memory,
+  // which only long ones need.
+  constexpr std::size_t kDropBracketsFrom = 16 * 1024;
+  const std::size_t closers =
+      text.size() < kDropBracketsFrom ? text.size() : closers_after(pos + length);
+  if (closers == 0) return false;
+  const bool dropping = brackets.size() >= closers;
+  while (brackets.size() >= closers) {
+    // The dropped bracket is text from now on; when it is the last item,
+    // it joins the text before it.
+    const std::uint32_t dropped = brackets[0].item;
+    brackets.drop_bottom();
+    if (dropped + 1 == items.size() && dropped > 0) {
+      const Item& bracket_item = items[dropped];
+      Item& before = items[dropped - 1];
+      if (before.kind == ItemKind::Text && !before.side && !bracket_item.side &&
+          before.offset + before.size == bracket_item.offset) {
+        before.size += bracket_item.size;
+        items.pop_back();
+      }
+    }
+  }
+  if (dropping) pair_ready();
+  flush_text(pos);
+  brackets.push_back({static_cast<std::uint32_t>(items.size()),
+                      static_cast<std::uint32_t>(delimiters.size()), image, true});
+  push_new_item(ItemKind::Text, text.substr(pos, length));
+  return true;
 }
 
 // `pos` is at a line ending; `hard` when a backslash stood before it.

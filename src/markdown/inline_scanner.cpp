@@ -128,6 +128,28 @@ std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
   return find_in_table(text, pos, table);
 }
 
+std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, char byte) {
+  const char* s = text.data();
+  std::size_t count = 0;
+#if defined(TESSALINE_HAVE_X86_VECTORS)
+  // Each lane counts its hits (a match compares as -1) for at most 255
+  // vectors; then the lanes are summed.
+  const __m128i wanted = _mm_set1_epi8(byte);
+  while (from + 16 <= to) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int i = 0; i < 255 && from + 16 <= to; ++i, from += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; from < to; ++from) count += s[from] == byte ? 1 : 0;
+  return count;
+}
+
 std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos) {
   const std::size_t n = text.size();
   const char* s = text.data();

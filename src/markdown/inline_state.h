@@ -28,6 +28,9 @@ namespace tessaline::markdown {
 
 inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// Runs that no pending bracket can enclose are paired once this many wait.
+inline constexpr std::size_t kPairingGroup = 256;
+
 enum class ItemKind : std::uint8_t {
   Text,
   Delimiter,  // a run of "*", "_" or "~"; what is not used up stays text
@@ -54,13 +57,20 @@ struct Item {
 };
 
 // What pairing did with one delimiter run: the elements closing before the
-// run's remaining text and opening after it, as lists in `matches`. How many
+// run's remaining text and opening after it, as lists in `matches`, and the
+// plain text that follows the run. How many
 // characters each end gave up follows from the elements. Kept apart from
 // Item so that the many other items stay small.
 struct DelimiterUse {
   std::uint32_t opens = kNone;
   std::uint32_t closes = kNone;
+  std::uint32_t trailing = 0;  // length of the text right after the run
 };
+
+// A list of elements in `matches` is named by the index of its first
+// entry; a list of one element, the most common, is kept in place of that
+// index as kSingleMatch plus the element.
+inline constexpr std::uint32_t kSingleMatch = 0x80000000u;
 
 struct MatchedElement {
   ElementKind element;
@@ -90,6 +100,42 @@ struct LinkData {
   std::string_view reference_label;
 };
 
+// Where pairing stands: per kind of closer ("*" or "_", whether it can also
+// open, its length modulo 3), the lowest run it may still pair with; for
+// tildes one floor for all.
+struct PairingState {
+  std::uint32_t lowest[12] = {};
+  std::uint32_t tilde_floor = 0;
+};
+
+// The pending "[" and "![", innermost last. Brackets that can no longer be
+// reached by a "]" are dropped from the bottom, so the live ones are
+// [bottom, end) of the list.
+class BracketStack {
+ public:
+  bool empty() const { return list_.size() == bottom_; }
+  std::size_t size() const { return list_.size() - bottom_; }
+  Bracket& operator[](std::size_t i) { return list_[bottom_ + i]; }
+  Bracket& back() { return list_.back(); }
+  void push_back(const Bracket& bracket) { list_.push_back(bracket); }
+  void pop_back() {
+    list_.pop_back();
+    if (empty()) clear();
+  }
+  void drop_bottom() {
+    ++bottom_;
+    if (empty()) clear();
+  }
+  void clear() {
+    list_.clear();
+    bottom_ = 0;
+  }
+
+ private:
+  PodVector<Bracket> list_;
+  std::size_t bottom_ = 0;
+};
+
 // Where the walk that turns items into events stands: at an item, and
 // within a delimiter run at its closing or its opening elements.
 enum class RunStage : std::uint8_t { Start, Closes, Opens };
@@ -112,11 +158,49 @@ class InlineParserState {
   // scanner (inline_parser.cpp)
   void scan();
   void flush_text(std::size_t end) {
-    if (end > run_start) {
-      push_item(ItemKind::Text, text.substr(run_start, end - run_start));
+    if (end <= run_start) return;
+    // Text right after a delimiter run is kept with the run.
+    if (!items.empty()) {
+      const Item& last = items.back();
+      if (last.kind == ItemKind::Delimiter && !last.side &&
+          std::size_t{last.offset} + last.size == run_start && end - run_start <= 0xFFFFFFFFu &&
+          uses.back().trailing == 0) {
+        uses.back().trailing = static_cast<std::uint32_t>(end - run_start);
+        return;
+      }
     }
+    if (end <= 0xFFFFFFFFu) {
+      // A text right after the text of the last item extends that item,
+      // unless that is a pending bracket, which may still become a link.
+      if (!items.empty()) {
+        Item& last = items.back();
+        if (last.kind == ItemKind::Text && !last.side &&
+            std::size_t{last.offset} + last.size == run_start &&
+            (brackets.empty() || brackets.back().item + 1 != items.size())) {
+          last.size += static_cast<std::uint32_t>(end - run_start);
+          return;
+        }
+      }
+      Item& item = items.emplace_back();
+      item.offset = static_cast<std::uint32_t>(run_start);
+      item.size = static_cast<std::uint32_t>(end - run_start);
+      return;
+    }
+    push_item(ItemKind::Text, text.substr(run_start, end - run_start));
   }
-  void push_item(ItemKind kind, std::string_view piece = {}) {
+  void push_item(ItemKind kind, std::string_view piece = {}) { push_new_item(kind, piece); }
+  // An item whose text is text[start, start + size).
+  void push_source_item(ItemKind kind, std::size_t start, std::size_t size) {
+    if (start + size > 0xFFFFFFFFu) {
+      push_new_item(kind, text.substr(start, size));
+      return;
+    }
+    Item& item = items.emplace_back();
+    item.kind = kind;
+    item.offset = static_cast<std::uint32_t>(start);
+    item.size = static_cast<std::uint32_t>(size);
+  }
+  void push_new_item(ItemKind kind, std::string_view piece) {
     Item& item = items.emplace_back();
     item.kind = kind;
     if (piece.empty()) return;
@@ -143,11 +227,20 @@ class InlineParserState {
            (bracket.image ? 1 : 0);
   }
   void handle_line_ending(std::size_t& pos, bool hard);
+  bool push_bracket(std::size_t pos, bool image);
+  std::size_t closers_after(std::size_t pos);
   void handle_character_reference(std::size_t& pos);
   void handle_angle_bracket(std::size_t& pos);
 
   // events (inline_events.cpp)
   void fill_batch();
+  ElementKind match_element(std::uint32_t m) const {
+    if (m >= kSingleMatch) return static_cast<ElementKind>(m - kSingleMatch);
+    return matches[m].element;
+  }
+  std::uint32_t match_next(std::uint32_t m) const {
+    return m >= kSingleMatch ? kNone : matches[m].next;
+  }
   std::size_t used_by(std::uint32_t first, std::size_t length) const;
 
   // code spans (code_spans.cpp)
@@ -159,8 +252,12 @@ class InlineParserState {
   void handle_delimiter_run(std::size_t& pos);
   void tilde_flanking(std::size_t start, std::size_t end, bool& can_open,
                       bool& can_close) const;
-  void process_emphasis(std::size_t bottom);
-  void add_match(std::uint32_t opener, std::uint32_t closer, ElementKind element);
+  void pair_delimiters(std::size_t from, std::size_t to, PairingState& state,
+                       PodVector<Delimiter>& stack);
+  void pair_link_text(std::size_t bottom);
+  void pair_ready();
+  void pair_rest();
+  void add_match(const Delimiter& opener, const Delimiter& closer, ElementKind element);
 
   // links and images (links.cpp)
   void handle_close_bracket(std::size_t& pos);
@@ -191,15 +288,28 @@ class InlineParserState {
   InlineContainer where = InlineContainer::Block;
   std::size_t run_start = 0;  // start of the pending text run
 
+  // The "]" in `text` from `closers_counted_to` on: each one ends at most
+  // one pending bracket, so brackets deeper than their number stay text.
+  std::size_t closers_counted_to = 0;
+  std::size_t closers_left = 0;
+  bool closers_counted = false;
+
   // Lists that grow with the paragraph, up to one item per byte or so.
   PodVector<Item> items;
   PodVector<std::string_view> side_texts;
   PodVector<DelimiterUse> uses;
   PodVector<MatchedElement> matches;
+  std::uint32_t close_tail = kNone;  // last entry of the current closer's list
   PodVector<Delimiter> delimiters;
-  PodVector<Bracket> brackets;
+  BracketStack brackets;
   PodVector<LinkData> links;
-  PodVector<std::uint32_t> openers;  // pairing stack
+  // Runs outside links are paired as soon as no pending bracket may still
+  // enclose them: delimiters[0, paired_to) are paired, the openers among
+  // them wait in `openers`.
+  PairingState pairing;
+  PodVector<Delimiter> openers;
+  std::size_t paired_to = 0;
+  PodVector<Delimiter> link_openers;
   // Offsets in `text` of the pipes whose backslash was removed.
   std::vector<std::uint32_t> removed_backslashes;
 

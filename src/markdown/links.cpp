@@ -63,7 +63,7 @@ void InlineParserState::make_link(const Bracket& opener, std::size_t close_pos,
   open.side = false;
   links.push_back({kind, destination, title, reference_label});
   // Emphasis inside the link text pairs only within it.
-  process_emphasis(opener.delimiters);
+  pair_link_text(opener.delimiters);
   delimiters.resize(opener.delimiters);
   Item close;
   close.kind = ItemKind::LinkClose;
