@@ -86,9 +86,8 @@ void BlockParser::parse() {
   open_.push_back(0);
   std::size_t pos = 0;
   const std::size_t size = source_.size();
-  LineEndFinder line_ends(source_.data(), size);
   while (pos < size) {
-    const std::size_t end = line_ends.next(pos);
+    const std::size_t end = find_line_end(source_.data(), pos, size);
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
@@ -120,6 +119,12 @@ void BlockParser::process_line() {
         matched_ = stop - 1;
         i = stop;
       }
+    }
+    // A list always continues (its items decide); half the containers
+    // matched in a document of nested lists are lists.
+    if (node(open_[i]).kind == BlockKind::List) {
+      matched_ = i;
+      continue;
     }
     cursor_.find_next_nonspace();
     const Match m = continue_block(open_[i]);

@@ -42,61 +42,6 @@ inline std::size_t find_line_end(const char* data, std::size_t from,
   return i;
 }
 
-// Finds the line ends of a text front to back. It keeps a bit for each LF
-// and CR byte of a 64-byte window, so that a line costs a shift and a count
-// of trailing zeros instead of a scan whose exit the line's length decides;
-// with lines of a few dozen bytes, that exit was mispredicted most of the time.
-class LineEndFinder {
- public:
-  LineEndFinder(const char* data, std::size_t size) : data_(data), size_(size) {}
-
-  // Offset of the first LF or CR at or after `from`, or the size of the
-  // text. `from` never goes back from one call to the next.
-  std::size_t next(std::size_t from) {
-    for (;;) {
-      if (from < window_end_) {
-        const std::uint64_t ahead = mask_ >> (from - window_);
-        if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
-        from = window_end_;
-      }
-      if (from >= size_) return size_;
-      load(from);
-    }
-  }
-
- private:
-  void load(std::size_t at) {
-    window_ = at;
-    mask_ = 0;
-    const char* p = data_ + at;
-#if defined(__SSE2__)
-    if (size_ - at >= 64) {
-      const __m128i lf = _mm_set1_epi8('\n');
-      const __m128i cr = _mm_set1_epi8('\r');
-      for (int part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
-        mask_ |= static_cast<std::uint64_t>(bits) << (16 * part);
-      }
-      window_end_ = at + 64;
-      return;
-    }
-#endif
-    const std::size_t count = size_ - at < 64 ? size_ - at : 64;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (p[i] == '\n' || p[i] == '\r') mask_ |= std::uint64_t{1} << i;
-    }
-    window_end_ = at + count;
-  }
-
-  const char* data_;
-  std::size_t size_;
-  std::size_t window_ = 0;      // offset of the window's first byte
-  std::size_t window_end_ = 0;  // and of the byte after its last
-  std::uint64_t mask_ = 0;      // bit i: the byte at window_ + i ends a line
-};
-
 // Length of the line ending that starts at `end` (0 at the end of the text).
 inline std::size_t line_ending_length(std::string_view text, std::size_t end) {
   if (end >= text.size()) return 0;

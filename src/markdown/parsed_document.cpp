@@ -212,35 +212,32 @@ void ParsedDocument::exit_node() {
 void ParsedDocument::emit_inline_block(const BlockNode& n) {
   const bool heading = n.kind == BlockKind::Heading;
   const bool bare = !heading && in_tight_item(n);
-  RenderEvent event;
-  std::optional<RenderEvent> end;
+  // The events are built in their slots: a RenderEvent is large, and a
+  // paragraph is short enough that copies of it would show.
   if (heading) {
-    event = RenderEvent::open(ElementKind::Heading);
-    event.level = n.level;
-    if (n.a != kNoNode) event.heading = &tree_.decorations[n.a];
-    pending_.push_back(event);
-    end = RenderEvent::close(ElementKind::Heading);
-    end->level = n.level;
+    RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
+    open.level = n.level;
+    if (n.a != kNoNode) open.heading = &tree_.decorations[n.a];
+    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = n.level;
   } else if (!bare) {
-    pending_.push_back(RenderEvent::open(ElementKind::Paragraph));
-    end = RenderEvent::close(ElementKind::Paragraph);
+    pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));
+    inline_end_.emplace(RenderEvent::close(ElementKind::Paragraph));
+  } else {
+    inline_end_.reset();
   }
   if (n.task != TaskMark::None) {
-    event = RenderEvent::leaf(EventKind::TaskMarker);
-    event.checked = n.task == TaskMark::Checked;
-    pending_.push_back(event);
+    pending_.emplace_back(RenderEvent::leaf(EventKind::TaskMarker)).checked =
+        n.task == TaskMark::Checked;
   }
   const std::string_view content = block_content(tree_, n, content_buffer_);
   leave(current_);
-  start_inline(content, InlineContainer::Block, end);
+  start_inline(content, InlineContainer::Block);
 }
 
 // The walk goes on in `phase_` once the inline events of `content` and then
-// `end` are out.
-void ParsedDocument::start_inline(std::string_view content, InlineContainer where,
-                                  std::optional<RenderEvent> end) {
+// inline_end_ (set by the caller) are out.
+void ParsedDocument::start_inline(std::string_view content, InlineContainer where) {
   inline_parser_.start(content, where);
-  inline_end_ = end;
   resume_phase_ = phase_;
   phase_ = Phase::Inline;
 }
@@ -313,8 +310,9 @@ void ParsedDocument::emit_table() {
     const std::uint32_t column = column_++;
     if (column < row.cell_count) {
       const TableCellSpan& cell = tree_.cells[row.first_cell + column];
+      inline_end_.emplace(RenderEvent::close(ElementKind::TableCell));
       start_inline(tree_.source.substr(cell.start, cell.end - cell.start),
-                   InlineContainer::TableCell, RenderEvent::close(ElementKind::TableCell));
+                   InlineContainer::TableCell);
     } else {
       pending_.push_back(RenderEvent::close(ElementKind::TableCell));
     }

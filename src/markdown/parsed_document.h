@@ -38,8 +38,8 @@ class ParsedDocument {
   void exit_node();
   void leave(NodeIndex index);  // moves on past a finished node
   void emit_inline_block(const BlockNode& n);
-  void start_inline(std::string_view content, InlineContainer where,
-                    std::optional<RenderEvent> end);
+  // Starts drawing the inline events of `content`; inline_end_ is set first.
+  void start_inline(std::string_view content, InlineContainer where);
   void emit_inline_events();  // for next(): copies inline events into pending_
   void finish_inline();       // the inline events are out: end the block or cell
   void emit_lines();
