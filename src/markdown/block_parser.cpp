@@ -232,18 +232,11 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
         return Match::Yes;
       }
       return Match::No;
-    case BlockKind::FootnoteDefinition:
-      if (c.indent >= 4) {
-        c.advance(4, true);
-        return Match::Yes;
-      }
-      if (c.blank) {
-        c.advance_next_nonspace();
-        return Match::Yes;
-      }
-      return Match::No;
     case BlockKind::Paragraph:
       return c.blank ? Match::No : Match::Yes;
+    // A footnote definition continues exactly as indented code does: by
+    // four columns of indentation or a blank line.
+    case BlockKind::FootnoteDefinition:
     case BlockKind::IndentedCode:
       if (c.indent >= 4) {
         c.advance(4, true);
