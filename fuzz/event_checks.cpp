@@ -122,11 +122,11 @@ void EventChecker::check_text_view(std::string_view text) const {
 
 void EventChecker::check(const RenderEvent& event) {
   check_text_view(event.text);
-  check_text_view(event.label);
-  check_text_view(event.info_string);
-  check_text_view(event.destination);
-  check_text_view(event.title);
-  check_text_view(event.reference_label);
+  check_text_view(event.label());
+  check_text_view(event.info_string());
+  check_text_view(event.destination());
+  check_text_view(event.title());
+  check_text_view(event.reference_label());
 
   switch (event.kind) {
     case EventKind::Open:
@@ -197,22 +197,22 @@ void EventChecker::check_open(const RenderEvent& event) {
 
   if (kind == ElementKind::Heading) {
     if (event.level < 1 || event.level > 6) fail_here("a heading level outside 1 to 6");
-    if (!extended_ && event.heading != nullptr &&
-        (event.heading->id || !event.heading->classes.empty() ||
-         !event.heading->attributes.empty())) {
+    if (!extended_ && event.heading() != nullptr &&
+        (event.heading()->id || !event.heading()->classes.empty() ||
+         !event.heading()->attributes.empty())) {
       fail_here("a plain-dialect heading with attributes");
     }
-    if (event.heading != nullptr) {
-      if (event.heading->id) check_text_view(*event.heading->id);
-      for (std::string_view name : event.heading->classes) check_text_view(name);
-      for (const HeadingAttribute& attribute : event.heading->attributes) {
+    if (event.heading() != nullptr) {
+      if (event.heading()->id) check_text_view(*event.heading()->id);
+      for (std::string_view name : event.heading()->classes) check_text_view(name);
+      for (const HeadingAttribute& attribute : event.heading()->attributes) {
         check_text_view(attribute.name);
         if (attribute.value) check_text_view(*attribute.value);
       }
     }
   }
-  if (kind == ElementKind::CodeBlock) check_text_view(event.info_string);
-  if (kind == ElementKind::Table && event.alignments.empty()) {
+  if (kind == ElementKind::CodeBlock) check_text_view(event.info_string());
+  if (kind == ElementKind::Table && event.alignments().empty()) {
     fail_here("a table without columns");
   }
   if (kind == ElementKind::Image && (event.link_kind == LinkKind::UriAutolink ||
@@ -220,11 +220,11 @@ void EventChecker::check_open(const RenderEvent& event) {
     fail_here("an image that is an autolink");
   }
   if (kind == ElementKind::Link && event.link_kind == LinkKind::EmailAutolink &&
-      event.destination.find('@') == std::string_view::npos) {
+      event.destination().find('@') == std::string_view::npos) {
     fail_here("an e-mail autolink without an @");
   }
   if (kind == ElementKind::Link && event.link_kind == LinkKind::UriAutolink &&
-      event.destination.find(':') == std::string_view::npos) {
+      event.destination().find(':') == std::string_view::npos) {
     fail_here("a URI autolink without a scheme");
   }
 
@@ -234,7 +234,7 @@ void EventChecker::check_open(const RenderEvent& event) {
     ++mutable_parent.children;
   }
   stack_.push_back(OpenElement{kind, event.level, event.has_start, 0,
-                               event.alignments.size(), false});
+                               event.alignments().size(), false});
   if (is_inline_element(kind)) ++inline_depth_;
 }
 

@@ -69,9 +69,9 @@ void HtmlRenderer::write_event(const RenderEvent& event) {
       return;
     case EventKind::FootnoteRef:
       out_.append("<sup class=\"footnote-reference\"><a href=\"#");
-      escape_attribute(out_, event.label);
+      escape_attribute(out_, event.label());
       out_.append("\">");
-      write_number(footnote_number(event.label));
+      write_number(footnote_number(event.label()));
       literal("</a></sup>");
       return;
     case EventKind::SoftBreak:
@@ -99,7 +99,7 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
     case ElementKind::Heading:
       guarded("\n<");
       out_.append(heading_tag(event.level));
-      if (event.heading != nullptr) write_heading_decoration(*event.heading);
+      if (event.heading() != nullptr) write_heading_decoration(*event.heading());
       literal(">");
       return;
     case ElementKind::BlockQuote:
@@ -108,7 +108,7 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
     case ElementKind::CodeBlock: {
       if (!ends_with_newline_) out_.push_back('\n');
       const std::string_view language =
-          event.fenced ? code_language(event.info_string) : std::string_view();
+          event.fenced ? code_language(event.info_string()) : std::string_view();
       if (language.empty()) {
         literal("<pre><code>");
       } else {
@@ -126,11 +126,11 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
     case ElementKind::List:
       if (!event.has_start) {
         guarded("\n<ul>\n");
-      } else if (event.start == 1) {
+      } else if (event.start() == 1) {
         guarded("\n<ol>\n");
       } else {
         guarded("\n<ol start=\"");
-        write_number(event.start);
+        write_number(event.start());
         literal("\">\n");
       }
       return;
@@ -139,14 +139,14 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       return;
     case ElementKind::FootnoteDefinition:
       guarded("\n<div class=\"footnote-definition\" id=\"");
-      escape_attribute(out_, event.label);
+      escape_attribute(out_, event.label());
       out_.append("\"><sup class=\"footnote-definition-label\">");
-      write_number(footnote_number(event.label));
+      write_number(footnote_number(event.label()));
       literal("</sup>");
       return;
     case ElementKind::Table:
-      column_alignments_.assign(event.alignments.begin(),
-                                event.alignments.end());
+      column_alignments_.assign(event.alignments().begin(),
+                                event.alignments().end());
       literal("<table>");
       return;
     case ElementKind::TableHead:
@@ -174,18 +174,18 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       out_.append(event.link_kind == LinkKind::EmailAutolink
                       ? "<a href=\"mailto:"
                       : "<a href=\"");
-      escape_url(out_, event.destination);
-      if (!event.title.empty()) {
+      escape_url(out_, event.destination());
+      if (!event.title().empty()) {
         out_.append("\" title=\"");
-        escape_attribute(out_, event.title);
+        escape_attribute(out_, event.title());
       }
       literal("\">");
       return;
     case ElementKind::Image:
       out_.append("<img src=\"");
-      escape_url(out_, event.destination);
+      escape_url(out_, event.destination());
       out_.append("\" alt=\"");
-      image_title_ = event.title;
+      image_title_ = event.title();
       image_depth_ = 1;
       return;
   }

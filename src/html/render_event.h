@@ -69,10 +69,25 @@ struct HeadingDecoration {
   std::vector<HeadingAttribute> attributes;
 };
 
+// The fields only a few kinds of event need, kept out of RenderEvent so
+// that the common events (texts, emphasis, paragraphs) stay small. A record
+// is owned by the parser that made the event and lives as long as the texts
+// it points into.
+struct EventDetail {
+  std::string_view destination;      // Link and Image, Open
+  std::string_view title;            // Link and Image, Open; empty for none
+  std::string_view reference_label;  // Link and Image, Open
+  std::string_view info_string;      // CodeBlock, Open (fenced blocks only)
+  const HeadingDecoration* heading = nullptr;   // Heading, Open; null for none
+  std::span<const ColumnAlignment> alignments;  // Table, Open
+  std::uint64_t start = 0;                      // List, Open, when has_start
+};
+
 // One event. Only the fields of its kind (and, for Open and Close, of its
 // element) are meaningful. Texts are views: into the source, or into storage
 // owned by the parser that stays valid at least until the parser has moved on
 // to the next block (so an image's title outlives its description's events).
+// The same holds for `detail`, which is null when the event has none.
 struct RenderEvent {
   EventKind kind = EventKind::Text;
   ElementKind element = ElementKind::Paragraph;  // Open and Close
@@ -83,16 +98,24 @@ struct RenderEvent {
   bool fenced = false;      // CodeBlock, Open
   bool checked = false;     // TaskMarker
   LinkKind link_kind = LinkKind::Inline;  // Link and Image, Open
-  std::uint64_t start = 0;  // List, Open, when has_start
 
-  std::string_view text;         // Text, CodeSpan, RawHtml, InlineRawHtml
-  std::string_view label;        // FootnoteRef; FootnoteDefinition, Open
-  std::string_view info_string;  // CodeBlock, Open (fenced blocks only)
-  std::string_view destination;  // Link and Image, Open
-  std::string_view title;        // Link and Image, Open; empty for none
-  std::string_view reference_label;                // Link and Image, Open
-  const HeadingDecoration* heading = nullptr;      // Heading, Open; null for none
-  std::span<const ColumnAlignment> alignments;     // Table, Open
+  // Text, CodeSpan, RawHtml, InlineRawHtml; the label of a FootnoteRef and
+  // of a FootnoteDefinition's Open (read it through label()).
+  std::string_view text;
+  const EventDetail* detail = nullptr;
+
+  std::string_view label() const { return text; }
+  std::string_view destination() const { return detail ? detail->destination : std::string_view(); }
+  std::string_view title() const { return detail ? detail->title : std::string_view(); }
+  std::string_view reference_label() const {
+    return detail ? detail->reference_label : std::string_view();
+  }
+  std::string_view info_string() const { return detail ? detail->info_string : std::string_view(); }
+  const HeadingDecoration* heading() const { return detail ? detail->heading : nullptr; }
+  std::span<const ColumnAlignment> alignments() const {
+    return detail ? detail->alignments : std::span<const ColumnAlignment>();
+  }
+  std::uint64_t start() const { return detail ? detail->start : 0; }
 
   static RenderEvent open(ElementKind element) {
     RenderEvent event;

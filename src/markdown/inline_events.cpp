@@ -158,15 +158,13 @@ void InlineParserState::fill_batch() {
         break;
       case ItemKind::FootnoteRef:
         reset(event, EventKind::FootnoteRef);
-        event.label = item_text(item);
+        event.text = item_text(item);  // the label
         break;
       case ItemKind::LinkOpen: {
         const LinkData& link = links[item.offset];
         reset(event, EventKind::Open, item.image ? ElementKind::Image : ElementKind::Link);
         event.link_kind = link.kind;
-        event.destination = link.destination;
-        event.title = link.title;
-        event.reference_label = link.reference_label;
+        event.detail = &link.detail;
         break;
       }
       case ItemKind::LinkClose:

@@ -210,7 +210,7 @@ void InlineParserState::handle_angle_bracket(std::size_t& pos) {
     open.kind = ItemKind::LinkOpen;
     open.offset = static_cast<std::uint32_t>(links.size());
     links.push_back({email ? LinkKind::EmailAutolink : LinkKind::UriAutolink,
-                     address, {}, {}});
+                     {.destination = address}});
     items.push_back(open);
     push_item(ItemKind::Text, address);
     push_item(ItemKind::LinkClose);

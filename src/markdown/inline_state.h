@@ -95,9 +95,7 @@ struct Bracket {
 
 struct LinkData {
   LinkKind kind;
-  std::string_view destination;
-  std::string_view title;
-  std::string_view reference_label;
+  EventDetail detail;  // destination, title and reference label
 };
 
 // Where pairing stands: per kind of closer ("*" or "_", whether it can also

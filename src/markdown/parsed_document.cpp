@@ -1,6 +1,7 @@
 #include "markdown/parsed_document.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "markdown/block_parser.h"
 
@@ -35,6 +36,31 @@ ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
   BlockParser parser(tree_, context_);
   parser.parse();
   pending_.reserve(kInlineBatch + 8);
+  // One detail record for each block whose Open event carries one, made
+  // ahead so that the records never move while events point at them.
+  std::size_t details = 0;
+  for (const BlockNode& n : tree_.nodes) {
+    switch (n.kind) {
+      case BlockKind::List:
+      case BlockKind::FencedCode:
+      case BlockKind::Table:
+        ++details;
+        break;
+      case BlockKind::Heading:
+        if (n.a != kNoNode) ++details;
+        break;
+      default:
+        break;
+    }
+  }
+  block_details_.reserve(details);
+}
+
+const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
+  if (block_details_.size() == block_details_.capacity()) {
+    throw std::logic_error("ParsedDocument: more detail records than blocks that need one");
+  }
+  return &block_details_.emplace_back(detail);
 }
 
 bool ParsedDocument::next(RenderEvent& event) {
@@ -129,7 +155,7 @@ void ParsedDocument::enter_node() {
       event = RenderEvent::open(ElementKind::List);
       event.ordered = n.ordered;
       event.has_start = n.ordered;
-      event.start = n.number;
+      event.detail = add_detail({.start = n.number});
       pending_.push_back(event);
       break;
     case BlockKind::ListItem:
@@ -142,7 +168,7 @@ void ParsedDocument::enter_node() {
       break;
     case BlockKind::FootnoteDefinition:
       event = RenderEvent::open(ElementKind::FootnoteDefinition);
-      event.label = tree_.text_of(n);
+      event.text = tree_.text_of(n);  // the label
       pending_.push_back(event);
       break;
     case BlockKind::Paragraph:
@@ -157,7 +183,7 @@ void ParsedDocument::enter_node() {
     case BlockKind::FencedCode:
       event = RenderEvent::open(ElementKind::CodeBlock);
       event.fenced = n.kind == BlockKind::FencedCode;
-      if (event.fenced) event.info_string = tree_.text_of(n);
+      if (event.fenced) event.detail = add_detail({.info_string = tree_.text_of(n)});
       pending_.push_back(event);
       line_ = 0;
       phase_ = Phase::Lines;
@@ -169,7 +195,8 @@ void ParsedDocument::enter_node() {
       return;
     case BlockKind::Table:
       event = RenderEvent::open(ElementKind::Table);
-      event.alignments = std::span<const ColumnAlignment>(tree_.alignments.data() + n.a, n.b);
+      event.detail = add_detail(
+          {.alignments = std::span<const ColumnAlignment>(tree_.alignments.data() + n.a, n.b)});
       pending_.push_back(event);
       pending_.push_back(RenderEvent::open(ElementKind::TableHead));
       row_ = 0;
@@ -212,12 +239,12 @@ void ParsedDocument::exit_node() {
 void ParsedDocument::emit_inline_block(const BlockNode& n) {
   const bool heading = n.kind == BlockKind::Heading;
   const bool bare = !heading && in_tight_item(n);
-  // The events are built in their slots: a RenderEvent is large, and a
-  // paragraph is short enough that copies of it would show.
+  // The events are built in their slots: a paragraph is short enough that
+  // copies of them would show.
   if (heading) {
     RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
     open.level = n.level;
-    if (n.a != kNoNode) open.heading = &tree_.decorations[n.a];
+    if (n.a != kNoNode) open.detail = add_detail({.heading = &tree_.decorations[n.a]});
     inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = n.level;
   } else if (!bare) {
     pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));

@@ -45,11 +45,14 @@ class ParsedDocument {
   void emit_lines();
   void emit_table();
   bool in_tight_item(const BlockNode& n) const;
+  const EventDetail* add_detail(const EventDetail& detail);
 
   std::string owned_source_;  // the source with U+0000 replaced, when it held any
   DocumentContext context_;
   BlockTree tree_;
   InlineParser inline_parser_;
+  // The detail records of block events; they live as long as the document.
+  std::vector<EventDetail> block_details_;
 
   std::vector<RenderEvent> pending_;
   std::size_t pending_pos_ = 0;

@@ -45,29 +45,29 @@ std::string describe_events(std::string_view markdown, MarkdownOptions options) 
         out += element_name(e.element);
         if (e.element == ElementKind::Heading) {
           out += std::to_string(e.level);
-          if (e.heading != nullptr && e.heading->id) {
+          if (e.heading() != nullptr && e.heading()->id) {
             out += '#';
-            out += *e.heading->id;
+            out += *e.heading()->id;
           }
         }
         if (e.element == ElementKind::List && e.has_start) {
           out += '@';
-          out += std::to_string(e.start);
+          out += std::to_string(e.start());
         }
         if (e.element == ElementKind::CodeBlock) {
           out += e.fenced ? ":fenced" : ":indented";
-          if (!e.info_string.empty()) {
+          if (!e.info_string().empty()) {
             out += '=';
-            out += e.info_string;
+            out += e.info_string();
           }
         }
         if (e.element == ElementKind::FootnoteDefinition) {
           out += '=';
-          out += e.label;
+          out += e.label();
         }
         if (e.element == ElementKind::Table) {
           out += ':';
-          for (const ColumnAlignment a : e.alignments) out += "ulcr"[static_cast<int>(a)];
+          for (const ColumnAlignment a : e.alignments()) out += "ulcr"[static_cast<int>(a)];
         }
         break;
       case EventKind::Close:

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,13 @@ std::string render(std::vector<RenderEvent> events) {
 
 using E = ElementKind;
 
+// Detail records for the events built here; like the parser's, they outlive
+// the events that point at them.
+const EventDetail* keep(const EventDetail& detail) {
+  static std::deque<EventDetail> details;
+  return &details.emplace_back(detail);
+}
+
 RenderEvent open(ElementKind element) { return RenderEvent::open(element); }
 RenderEvent close(ElementKind element) { return RenderEvent::close(element); }
 RenderEvent text(std::string_view s) {
@@ -62,20 +70,19 @@ RenderEvent task(bool checked) {
   return event;
 }
 RenderEvent footnote_ref(std::string_view label) {
-  RenderEvent event = RenderEvent::leaf(EventKind::FootnoteRef);
-  event.label = label;
+  RenderEvent event = RenderEvent::leaf(EventKind::FootnoteRef, label);
   return event;
 }
 RenderEvent footnote_open(std::string_view label) {
   RenderEvent event = open(E::FootnoteDefinition);
-  event.label = label;
+  event.text = label;
   return event;
 }
 RenderEvent heading_open(std::uint8_t level,
                          const HeadingDecoration* decoration = nullptr) {
   RenderEvent event = open(E::Heading);
   event.level = level;
-  event.heading = decoration;
+  if (decoration != nullptr) event.detail = keep({.heading = decoration});
   return event;
 }
 RenderEvent heading_close(std::uint8_t level) {
@@ -87,7 +94,7 @@ RenderEvent bullet_list() { return open(E::List); }
 RenderEvent ordered_list(std::uint64_t start) {
   RenderEvent event = open(E::List);
   event.has_start = true;
-  event.start = start;
+  event.detail = keep({.start = start});
   return event;
 }
 RenderEvent list_close(bool ordered) {
@@ -98,27 +105,25 @@ RenderEvent list_close(bool ordered) {
 RenderEvent fenced_code(std::string_view info) {
   RenderEvent event = open(E::CodeBlock);
   event.fenced = true;
-  event.info_string = info;
+  event.detail = keep({.info_string = info});
   return event;
 }
 RenderEvent link_open(std::string_view destination, std::string_view title = {},
                       LinkKind kind = LinkKind::Inline) {
   RenderEvent event = open(E::Link);
   event.link_kind = kind;
-  event.destination = destination;
-  event.title = title;
+  event.detail = keep({.destination = destination, .title = title});
   return event;
 }
 RenderEvent image_open(std::string_view destination,
                        std::string_view title = {}) {
   RenderEvent event = open(E::Image);
-  event.destination = destination;
-  event.title = title;
+  event.detail = keep({.destination = destination, .title = title});
   return event;
 }
 RenderEvent table_open(std::span<const ColumnAlignment> alignments) {
   RenderEvent event = open(E::Table);
-  event.alignments = alignments;
+  event.detail = keep({.alignments = alignments});
   return event;
 }
 
@@ -253,7 +258,7 @@ TEST(HtmlRenderer, ListsAndContainers) {
 
 TEST(HtmlRenderer, CodeBlockLanguage) {
   RenderEvent indented = open(E::CodeBlock);
-  indented.info_string = "ignored";  // indented blocks have no language
+  indented.detail = keep({.info_string = "ignored"});  // indented blocks have no language
   expect_cases({
       {"FirstWordOfInfoString",
        {fenced_code("rust extra words"), text("a<b\n"), close(E::CodeBlock)},

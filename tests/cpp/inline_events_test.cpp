@@ -62,8 +62,8 @@ std::string describe(const std::vector<RenderEvent>& events) {
         out += std::string("open ") + element_name(e.element);
         if (e.element == ElementKind::Link || e.element == ElementKind::Image) {
           out += std::string(" ") + link_kind_name(e.link_kind) + " dest=" +
-                 std::string(e.destination) + " title=" + std::string(e.title) +
-                 " label=" + std::string(e.reference_label);
+                 std::string(e.destination()) + " title=" + std::string(e.title()) +
+                 " label=" + std::string(e.reference_label());
         }
         out += "\n";
         break;
@@ -72,7 +72,7 @@ std::string describe(const std::vector<RenderEvent>& events) {
         break;
       case EventKind::CodeSpan: out += "code(" + std::string(e.text) + ")\n"; break;
       case EventKind::InlineRawHtml: out += "html(" + std::string(e.text) + ")\n"; break;
-      case EventKind::FootnoteRef: out += "footnote(" + std::string(e.label) + ")\n"; break;
+      case EventKind::FootnoteRef: out += "footnote(" + std::string(e.label()) + ")\n"; break;
       case EventKind::SoftBreak: out += "soft\n"; break;
       case EventKind::HardBreak: out += "hard\n"; break;
       default: out += "other\n"; break;
