@@ -1,7 +1,6 @@
 #include "addon/registration.h"
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -54,11 +53,6 @@ napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
     return outcome.is_thrown() ? nullptr : outcome.handle();
   } catch (const InternalFailure& failure) {
     throw_internal_failure(env, failure);
-    return nullptr;
-  } catch (const std::logic_error& broken) {
-    // The core library reports its own broken invariants this way; the
-    // caller gets an Error instead of losing the process.
-    throw_internal_failure(env, InternalFailure::with_message(broken.what()));
     return nullptr;
   }
 }

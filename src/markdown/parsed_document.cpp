@@ -1,7 +1,6 @@
 #include "markdown/parsed_document.h"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "markdown/block_parser.h"
 
@@ -36,30 +35,9 @@ ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
   BlockParser parser(tree_, context_);
   parser.parse();
   pending_.reserve(kInlineBatch + 8);
-  // One detail record for each block whose Open event carries one, made
-  // ahead so that the records never move while events point at them.
-  std::size_t details = 0;
-  for (const BlockNode& n : tree_.nodes) {
-    switch (n.kind) {
-      case BlockKind::List:
-      case BlockKind::FencedCode:
-      case BlockKind::Table:
-        ++details;
-        break;
-      case BlockKind::Heading:
-        if (n.a != kNoNode) ++details;
-        break;
-      default:
-        break;
-    }
-  }
-  block_details_.reserve(details);
 }
 
 const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
-  if (block_details_.size() == block_details_.capacity()) {
-    throw std::logic_error("ParsedDocument: more detail records than blocks that need one");
-  }
   return &block_details_.emplace_back(detail);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,8 +52,9 @@ class ParsedDocument {
   DocumentContext context_;
   BlockTree tree_;
   InlineParser inline_parser_;
-  // The detail records of block events; they live as long as the document.
-  std::vector<EventDetail> block_details_;
+  // The detail records of block events; they live as long as the document,
+  // and a deque keeps each one in place while events point at it.
+  std::deque<EventDetail> block_details_;
 
   std::vector<RenderEvent> pending_;
   std::size_t pending_pos_ = 0;
