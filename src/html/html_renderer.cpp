@@ -119,9 +119,8 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       return;
     }
     case ElementKind::HtmlBlock:
-      // Like a code block, an HTML block starts on a line of its own: its
-      // text is written unchanged, so the line feed has to come first.
-      if (!ends_with_newline_) literal("\n");
+      // An HTML block's text is written as it stands, with nothing before
+      // it: "- <div>" gives "<li><div>".
       return;
     case ElementKind::List:
       if (!event.has_start) {

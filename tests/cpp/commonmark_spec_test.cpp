@@ -1,6 +1,7 @@
 // Runs every example of the CommonMark 0.31.2 suite (spec.txt of the
 // commonmark-spec package) through the plain dialect and compares the HTML
-// byte for byte, after bringing two forms of escaping to one shape.
+// byte for byte, after bringing two forms of escaping to one shape and
+// dropping one line feed that the suite's runner would normalise away.
 //
 // Run one example:  tessaline_tests --gtest_filter='*Example_042_*'
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ namespace {
 // our attribute values is still a failure. Raw HTML passes unchanged on both
 // sides; a rewrite reaches it only if raw HTML itself holds one of the two
 // forms in that very place, which no example of the suite does, and then
-// the mismatch is reported, never hidden. Nothing else is normalised.
+// the mismatch is reported, never hidden. Apart from the line feed before an
+// item's HTML block (below), nothing else is normalised.
 enum class Place { Content, Tag, DoubleQuoted, SingleQuoted, Opaque };
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -111,6 +113,61 @@ std::string rewrite_in(std::string_view html, Place where, std::string_view from
 std::string in_our_quote_forms(std::string_view suite_html) {
   return rewrite_in(rewrite_in(suite_html, Place::Content, "&quot;", "\""),
                     Place::DoubleQuoted, "'", "&#39;");
+}
+
+// One whitespace difference: an HTML block that opens a list item follows
+// "<li>" directly in our output ("<li><div>"), where the suite puts a line
+// feed between them. The suite's own runner compares normalised HTML, in
+// which the two are equal. After "<li>\n" the suite writes either one of the
+// block openings below or the raw text of an HTML block, so exactly that
+// line feed is dropped from the expected side, and nothing else.
+std::string without_line_feed_before_item_html(std::string_view suite_html) {
+  static constexpr std::string_view kItemStart = "<li>\n";
+  static constexpr std::string_view kBlockOpenings[] = {
+      "<p>", "<ul>", "<ol>", "<ol ", "<blockquote>", "<pre><code", "<hr />",
+      "<h1>", "<h2>", "<h3>", "<h4>", "<h5>", "<h6>", "<li>", "</li>"};
+  std::string out;
+  out.reserve(suite_html.size());
+  std::size_t copied = 0;
+  for (std::size_t i = suite_html.find(kItemStart); i != std::string_view::npos;
+       i = suite_html.find(kItemStart, i + 1)) {
+    const std::string_view rest = suite_html.substr(i + kItemStart.size());
+    bool block_opening = false;
+    for (std::string_view opening : kBlockOpenings) {
+      block_opening = block_opening || rest.starts_with(opening);
+    }
+    if (block_opening) continue;
+    out.append(suite_html, copied, i + 4 - copied);  // up to and with "<li>"
+    copied = i + kItemStart.size();
+  }
+  out.append(suite_html, copied);
+  return out;
+}
+
+// The expected side of an example in this system's forms.
+std::string expected_html(std::string_view suite_html) {
+  return without_line_feed_before_item_html(in_our_quote_forms(suite_html));
+}
+
+TEST(CommonMarkSuiteNormalisation, DropsOnlyTheLineFeedBeforeAnItemsHtmlBlock) {
+  struct Case {
+    const char* suite_html;
+    const char* rewritten;
+  };
+  const Case cases[] = {
+      {"<ul>\n<li>\n<div>\n</li>\n</ul>\n", "<ul>\n<li><div>\n</li>\n</ul>\n"},
+      {"<li>\n<!-- c -->\n</li>\n<li>\n<?x?></li>", "<li><!-- c -->\n</li>\n<li><?x?></li>"},
+      // Block openings keep their line feed, raw "<pre>" does not.
+      {"<li>\n<p>a</p>\n</li>\n<li>\n<pre><code>b\n</code></pre>\n</li>",
+       "<li>\n<p>a</p>\n</li>\n<li>\n<pre><code>b\n</code></pre>\n</li>"},
+      {"<li>\n<pre>x</pre>\n</li>", "<li><pre>x</pre>\n</li>"},
+      {"<li>\n<ul>\n<li>\n<h2>a</h2>\n</li>\n</ul>\n</li>",
+       "<li>\n<ul>\n<li>\n<h2>a</h2>\n</li>\n</ul>\n</li>"},
+      {"<li></li>\n<li>a</li>", "<li></li>\n<li>a</li>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(without_line_feed_before_item_html(c.suite_html), c.rewritten) << c.suite_html;
+  }
 }
 
 // The rewrite decides what a passing example means, so it is pinned down on
@@ -189,11 +246,11 @@ TEST_P(CommonMarkExample, Converts) {
   if (example.number == 0) GTEST_SKIP() << spec_path() << " is missing; run npm install";
 
   const std::string actual = convert(example.markdown, MarkdownOptions::plain());
-  const std::string expected = in_our_quote_forms(example.html);
+  const std::string expected = expected_html(example.html);
   if (expected != actual) {
     ADD_FAILURE() << "CommonMark example " << example.number << ", section \""
                   << example.section << "\" (spec.txt line " << example.line << ")"
-                  << (expected != example.html ? "; expected HTML shown in our quote forms"
+                  << (expected != example.html ? "; expected HTML shown in our forms"
                                                : "")
                   << "\n"
                   << describe_mismatch(example.markdown, expected, actual);
