@@ -26,13 +26,15 @@ std::string unescape_template_literal(std::string_view literal) {
     if (c == '$' && i + 1 < literal.size() && literal[i + 1] == '{') {
       fail("an unescaped ${ at %zu of the module text", i);
     }
+    // A raw carriage return would be read as a line feed by the host.
+    if (c == '\r') fail("a raw carriage return at %zu of the module text", i);
     if (c == '\\') {
       if (i + 1 == literal.size()) fail("the module text ends in a lone backslash");
       char escaped = literal[++i];
-      if (escaped != '\\' && escaped != '`' && escaped != '$') {
+      if (escaped != '\\' && escaped != '`' && escaped != '$' && escaped != 'r') {
         fail("an escape sequence \\%c in the module text", escaped);
       }
-      c = escaped;
+      c = escaped == 'r' ? '\r' : escaped;
     }
     text += c;
   }

@@ -17,14 +17,15 @@ constexpr std::string_view kModuleEnd = "`;";
 // The scans below look at 16 bytes at a time: HTML has an escape every few
 // hundred bytes, so nearly all the work is in passing over plain runs.
 #if defined(__SSE2__)
-// A bit for each of the 16 bytes at `p` that is a backslash, backtick or
-// dollar sign.
+// A bit for each of the 16 bytes at `p` that is a backslash, backtick,
+// dollar sign or carriage return.
 unsigned special_bits(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hits =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
+  const __m128i hits = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
@@ -36,17 +37,18 @@ unsigned escape_bits(const char* p) {
   const __m128i substitution =
       _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
                     _mm_cmpeq_epi8(next, _mm_set1_epi8('{')));
-  const __m128i hits =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-                   substitution);
+  const __m128i hits = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+      _mm_or_si128(substitution, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 #endif
 
-bool is_special(char c) { return c == '\\' || c == '`' || c == '$'; }
+bool is_special(char c) { return c == '\\' || c == '`' || c == '$' || c == '\r'; }
 
-// The position of the first backslash, backtick or dollar sign at or after
+// The position of the first backslash, backtick, dollar sign or carriage
+// return at or after
 // `from`, or the size of `text` when there is none.
 std::size_t find_special(std::string_view text, std::size_t from) {
   const char* data = text.data();
@@ -83,7 +85,8 @@ std::size_t count_escapes(std::string_view html) {
   return count;
 }
 
-// The position of the last backslash, backtick or dollar sign before `end`
+// The position of the last backslash, backtick, dollar sign or carriage
+// return before `end`
 // and at or after `begin`, or std::string_view::npos.
 std::size_t find_special_before(std::string_view text, std::size_t begin, std::size_t end) {
   const char* data = text.data();
@@ -110,8 +113,13 @@ void escape_template_literal(std::string_view html, std::string& out) {
        i = find_special(html, i + 1)) {
     if (!needs_backslash(html, i)) continue;
     out.append(html, copied, i - copied);
-    out += '\\';
-    copied = i;
+    if (html[i] == '\r') {
+      out += "\\r";
+      copied = i + 1;
+    } else {
+      out += '\\';
+      copied = i;
+    }
   }
   out.append(html, copied, html.size() - copied);
 }
@@ -149,6 +157,7 @@ void finish_module_text_in_place(std::string& text) {
     to -= tail;
     std::memmove(data + to, data + i, tail);
     end = i;
+    if (data[to] == '\r') data[to] = 'r';
     if (escape) data[--to] = '\\';
   }
 }

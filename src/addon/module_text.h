@@ -11,7 +11,9 @@ namespace tessaline::addon {
 
 // Appends `html` to `out` escaped for a template literal: a backslash
 // becomes two, a backtick and the dollar sign of "${" get a backslash
-// before them. Nothing else changes, carriage returns included.
+// before them, and a carriage return is written as "\r", since a template
+// literal would read a raw one (or CR LF) as a line feed. Nothing else
+// changes.
 void escape_template_literal(std::string_view html, std::string& out);
 
 // The module text for `html`, escaped and wrapped in one pass over it.

@@ -40,7 +40,7 @@ TEST(ModuleText, EscapesWhatCouldEndOrSubstituteInATemplateLiteral) {
       {"$${", "$\\${"},
       {"\\${", "\\\\\\${"},
       {"\\`", "\\\\\\`"},
-      {"\r\n\r", "\r\n\r"},                // carriage returns stay
+      {"\r\n\r", "\\r\n\\r"},  // a template literal would read a raw CR as LF
       {"\\u0041 \\n", "\\\\u0041 \\\\n"},  // no escape sequence can form
       // Past the first eight bytes, where the scan works a word at a time.
       {"0123456789abcdef`x${y}\\z", "0123456789abcdef\\`x\\${y}\\\\z"},
@@ -65,7 +65,7 @@ TEST(ModuleText, WrapsTheEscapedHtmlAsTheDefaultExport) {
 
 // Escaping in place, from the back, gives the module text that the
 // forward pass builds: for the cases above and for a backslash, a backtick,
-// a "${" and a lone "$" at every pair of positions in texts up to 40 bytes
+// a "${", a lone "$" and a carriage return at every pair of positions in texts up to 40 bytes
 // (both sides of the word boundaries of the scan from the back).
 TEST(ModuleText, InPlaceEqualsTheForwardPass) {
   for (const std::string_view html :
@@ -74,7 +74,7 @@ TEST(ModuleText, InPlaceEqualsTheForwardPass) {
         "`", "x$"}) {
     EXPECT_EQ(in_place(html), build_module_text(html)) << testing::PrintToString(html);
   }
-  const std::string_view specials[] = {"\\", "`", "${", "$"};
+  const std::string_view specials[] = {"\\", "`", "${", "$", "\r"};
   for (std::size_t length = 1; length <= 40; ++length) {
     for (std::size_t first = 0; first < length; ++first) {
       for (std::size_t second = first; second < length; ++second) {

@@ -52,12 +52,12 @@ for (const [name, html] of awkward) {
   }
 }
 
-test('carriage returns stay in the module text and read as line feeds', async () => {
+test('carriage returns are written as \\r and come back as carriage returns', async () => {
   // Lone carriage returns end the lines of the HTML block and are kept.
   const html = '<div>\r`a` \\b ${c}\r</div>\n';
   const text = processMarkdown(markdownFile(html), false);
-  assert.equal(text, 'export default `<div>\r\\`a\\` \\\\b \\${c}\r</div>\n`;');
-  assert.equal(await importDefault(text), html.replaceAll('\r', '\n'));
+  assert.equal(text, 'export default `<div>\\r\\`a\\` \\\\b \\${c}\\r</div>\n`;');
+  assert.equal(await importDefault(text), html);
 });
 
 test('the flag selects the dialect', async () => {

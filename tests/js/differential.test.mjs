@@ -41,7 +41,8 @@ for (const seed of SEEDS) {
 // checked on inputs whose answer is known.
 test('the module text is unescaped exactly', () => {
   assert.equal(htmlOfModuleText('export default ``;'), '');
-  assert.equal(htmlOfModuleText('export default `a\\`b\\\\c\\${d}$e\r`;'), 'a`b\\c${d}$e\r');
+  assert.equal(htmlOfModuleText('export default `a\\`b\\\\c\\${d}$e\\r`;'), 'a`b\\c${d}$e\r');
+  assert.throws(() => htmlOfModuleText('export default `a\r`;'), /raw carriage return/);
   assert.throws(() => htmlOfModuleText('export default `a`b`;'), /unescaped backtick/);
   assert.throws(() => htmlOfModuleText('export default `${x}`;'), /unescaped/);
   assert.throws(() => htmlOfModuleText('export default `\\n`;'), /unexpected escape/);

@@ -120,7 +120,7 @@ export function moduleHtml(moduleText) {
   }
   return moduleText
     .slice(start.length, -2)
-    .replace(/\\([\\`$])/g, '$1');
+    .replace(/\\([\\`$r])/g, (_, c) => (c === 'r' ? '\r' : c));
 }
 
 // Writes `text` to a file in `dir` and returns the HTML that

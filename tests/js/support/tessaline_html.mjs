@@ -1,8 +1,8 @@
 // Our side of a comparison: a document goes through the add-on's
 // processMarkdown on a temporary file, and the HTML is taken back out of the
-// module text by undoing the template-literal escaping exactly. (Evaluating
-// the module would be simpler but would turn carriage returns into line
-// feeds, which the comparison has to see.)
+// module text by undoing the template-literal escaping exactly, which is
+// faster than evaluating thousands of modules. (That evaluating gives the
+// same HTML is checked by the round-trip test.)
 import { createRequire } from 'node:module';
 import { accessSync, constants, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -39,11 +39,16 @@ export function htmlOfModuleText(moduleText) {
     if (c === '$' && body[i + 1] === '{') {
       throw new Error(`unescaped "\${" at ${i} of the module text's literal`);
     }
+    if (c === '\r') throw new Error(`raw carriage return at ${i} of the module text's literal`);
     if (c !== '\\') {
       html += c;
       continue;
     }
     const escaped = body[++i];
+    if (escaped === 'r') {
+      html += '\r';
+      continue;
+    }
     if (escaped !== '\\' && escaped !== '`' && escaped !== '$') {
       throw new Error(`unexpected escape "\\${escaped}" at ${i - 1} of the module text's literal`);
     }
