@@ -42,9 +42,30 @@ class InternalFailure : public std::exception {
   std::optional<std::string> message_;
 };
 
+// Whether `status` says that the environment is shutting down (its worker
+// was terminated, or the process is exiting): JavaScript can no longer run
+// there, so a call can only end without a value. Not a broken invariant.
+inline bool is_shutting_down(napi_status status) {
+  return status == napi_pending_exception || status == napi_closing ||
+         status == napi_cannot_run_js;
+}
+
 // Raises an InternalFailure unless `status` is success.
 inline void check_status(napi_status status, const char* call) {
   if (status != napi_ok) throw InternalFailure::unexpected_status(call, status);
+}
+
+// Raised where creating or throwing an error, or creating the result, tells
+// that the environment is shutting down. The call trampoline ends the call
+// quietly with no value, as Node's own functions do then: there is nobody
+// left to receive an error.
+struct EnvironmentClosing {};
+
+// check_status for the calls that create or throw a value a terminated
+// environment can no longer take.
+inline void check_creation_status(napi_status status, const char* call) {
+  if (is_shutting_down(status)) throw EnvironmentClosing{};
+  check_status(status, call);
 }
 
 }  // namespace tessaline::addon

@@ -36,6 +36,8 @@ typedef enum {
   napi_arraybuffer_expected,
   napi_detachable_arraybuffer_expected,
   napi_would_deadlock,
+  napi_no_external_buffers_allowed,
+  napi_cannot_run_js,
 } napi_status;
 
 typedef enum {

@@ -1,5 +1,6 @@
 #include "addon/process_markdown.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -7,6 +8,7 @@
 #include "addon/internal_failure.h"
 #include "addon/module_text.h"
 #include "addon/node_api_table.h"
+#include "addon/nul_bytes.h"
 #include "addon/source_file.h"
 #include "core/convert.h"
 
@@ -21,18 +23,18 @@ Outcome throw_error(napi_env env, ErrorClass error_class,
                     std::string_view message) {
   const NodeApiTable& api = node_api();
   napi_value text;
-  check_status(
+  check_creation_status(
       api.create_string_utf8(env, message.data(), message.size(), &text),
       "napi_create_string_utf8");
   napi_value error;
   if (error_class == ErrorClass::TypeError) {
-    check_status(api.create_type_error(env, nullptr, text, &error),
-                 "napi_create_type_error");
+    check_creation_status(api.create_type_error(env, nullptr, text, &error),
+                          "napi_create_type_error");
   } else {
-    check_status(api.create_error(env, nullptr, text, &error),
-                 "napi_create_error");
+    check_creation_status(api.create_error(env, nullptr, text, &error),
+                          "napi_create_error");
   }
-  check_status(api.throw_error(env, error), "napi_throw");
+  check_creation_status(api.throw_error(env, error), "napi_throw");
   return Outcome::thrown();
 }
 
@@ -61,17 +63,23 @@ std::string string_value(napi_env env, napi_value value) {
   return text;
 }
 
-// The module text of the Markdown in `source`. The HTML is written right
-// after the module's opening and escaped where it stands, so that the call
-// never holds the HTML and the module text at once; the source goes as soon
-// as the HTML exists.
-std::string module_text_of(SourceText source, bool extensions) {
-  std::string text(kModuleTextStart);
-  convert_markdown(source.view(), MarkdownOptions::for_extensions(extensions),
-                   text);
-  source = SourceText();
-  finish_module_text_in_place(text);
-  return text;
+// The module text of the Markdown in `source`, or nothing when memory ran
+// out on the way. The HTML is written right after the module's opening and
+// escaped where it stands, so that the call never holds the HTML and the
+// module text at once; the source goes as soon as the HTML exists.
+std::optional<std::string> module_text_of(SourceText source, bool extensions) {
+  try {
+    if (!replace_nul_bytes(source)) return std::nullopt;
+    std::string text(kModuleTextStart);
+    convert_markdown(source.view(), MarkdownOptions::for_extensions(extensions),
+                     text);
+    source = SourceText();
+    finish_module_text_in_place(text);
+    return text;
+  } catch (const std::bad_alloc&) {
+    // Everything the conversion held is released on the way out.
+    return std::nullopt;
+  }
 }
 
 napi_value create_result_string(napi_env env, const std::string& module_text) {
@@ -82,6 +90,7 @@ napi_value create_result_string(napi_env env, const std::string& module_text) {
   napi_value result;
   napi_status status = node_api().create_string_utf8(
       env, module_text.data(), module_text.size(), &result);
+  if (is_shutting_down(status)) throw EnvironmentClosing{};
   if (status != napi_ok) {
     throw InternalFailure::with_message(
         result_overflow_text(module_text.size()));
@@ -117,15 +126,22 @@ Outcome process_markdown(CallContext& context) {
       node_api().get_value_bool(env, *extensions_argument, &extensions),
       "napi_get_value_bool");
 
-  ReadResult read = read_source_file(path);
-  if (auto* error = std::get_if<ReadError>(&read)) {
-    return throw_error(
-        env, ErrorClass::Error,
-        "Failed to read file " + path + ": " + error->display_text);
+  std::optional<std::string> module_text;
+  try {
+    ReadResult read = read_source_file(path);
+    if (auto* error = std::get_if<ReadError>(&read)) {
+      return throw_error(
+          env, ErrorClass::Error,
+          "Failed to read file " + path + ": " + error->display_text);
+    }
+    module_text = module_text_of(std::get<SourceText>(std::move(read)), extensions);
+  } catch (const std::bad_alloc&) {
   }
-  std::string module_text =
-      module_text_of(std::get<SourceText>(std::move(read)), extensions);
-  return Outcome::value(create_result_string(env, module_text));
+  if (!module_text) {
+    return throw_error(env, ErrorClass::Error,
+                       "Failed to read file " + path + ": out of memory");
+  }
+  return Outcome::value(create_result_string(env, *module_text));
 }
 
 }  // namespace tessaline::addon

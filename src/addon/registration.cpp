@@ -1,6 +1,7 @@
 #include "addon/registration.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,15 @@ napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
   try {
     Outcome outcome = process_markdown(context);
     return outcome.is_thrown() ? nullptr : outcome.handle();
+  } catch (const EnvironmentClosing&) {
+    return nullptr;
   } catch (const InternalFailure& failure) {
     throw_internal_failure(env, failure);
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside the steps that report it themselves (a few
+    // bytes for a message): still an error for the caller, not an abort.
+    throw_internal_failure(env, InternalFailure::with_message("out of memory"));
     return nullptr;
   }
 }
@@ -66,23 +74,29 @@ void throw_internal_failure(napi_env env, const InternalFailure& failure) {
     message += ": ";
     message += *failure.message();
   }
+  // An environment that is shutting down can take no error: the call ends
+  // without one. Any other failure here ends the process.
+  auto proceed = [](napi_status status, const char* call) {
+    if (is_shutting_down(status)) return false;
+    require_success(status, call);
+    return true;
+  };
   const NodeApiTable& api = node_api();
   bool pending = false;
-  require_success(api.is_exception_pending(env, &pending),
-                  "napi_is_exception_pending");
-  if (pending) {
-    napi_value discarded;
-    require_success(api.get_and_clear_last_exception(env, &discarded),
-                    "napi_get_and_clear_last_exception");
+  if (!proceed(api.is_exception_pending(env, &pending), "napi_is_exception_pending")) return;
+  napi_value discarded;
+  if (pending && !proceed(api.get_and_clear_last_exception(env, &discarded),
+                          "napi_get_and_clear_last_exception")) {
+    return;
   }
   napi_value text;
-  require_success(
-      api.create_string_utf8(env, message.data(), message.size(), &text),
-      "napi_create_string_utf8");
+  if (!proceed(api.create_string_utf8(env, message.data(), message.size(), &text),
+               "napi_create_string_utf8")) {
+    return;
+  }
   napi_value error;
-  require_success(api.create_error(env, nullptr, text, &error),
-                  "napi_create_error");
-  require_success(api.throw_error(env, error), "napi_throw");
+  if (!proceed(api.create_error(env, nullptr, text, &error), "napi_create_error")) return;
+  proceed(api.throw_error(env, error), "napi_throw");
 }
 
 }  // namespace tessaline::addon

@@ -40,6 +40,12 @@ ReadError os_error(int error_number) {
 
 ReadError out_of_memory() { return ReadError{"out of memory"}; }
 
+ReadError invalid_utf8() { return ReadError{"stream did not contain valid UTF-8"}; }
+
+ReadError too_large(std::size_t limit) {
+  return ReadError{"file too large (limit " + std::to_string(limit) + " bytes)"};
+}
+
 // Reads once into `buffer`, retrying when a signal interrupts the read.
 // Returns the byte count, 0 at the end of the file, or -1 with errno set.
 ssize_t read_some(int fd, char* buffer, std::size_t size) {
@@ -78,23 +84,34 @@ std::string os_error_text(int error_number) {
   return text;
 }
 
-ReadResult read_source_descriptor(int fd) {
+ReadResult read_source_descriptor(int fd, std::size_t limit) {
   // The size is only a hint: files under /proc report 0, others grow while
   // they are read. A regular file is read without regrowing the buffer.
   std::size_t hint = 0;
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     hint = static_cast<std::size_t>(info.st_size);
+    if (hint > limit) return too_large(limit);
   }
   SourceText text;
   if (!text.set_capacity(hint)) return out_of_memory();
 
+  // The bytes are judged as they arrive, so that an endless stream of
+  // invalid bytes (/dev/urandom) fails at once; a sequence cut by the end of
+  // one read is judged when the rest of it has come.
+  std::size_t judged = 0;
+  auto judge_new_bytes = [&] {
+    const Utf8Prefix prefix = check_utf8_prefix(text.view().substr(judged));
+    judged += prefix.complete;
+    return !prefix.invalid;
+  };
   for (;;) {
     if (text.spare_size() > 0) {
       ssize_t count = read_some(fd, text.spare(), text.spare_size());
       if (count < 0) return os_error(errno);
       if (count == 0) break;
       text.grow_size(static_cast<std::size_t>(count));
+      if (!judge_new_bytes()) return invalid_utf8();
       continue;
     }
     // The buffer is full. Most often the file has ended just here, so look
@@ -104,20 +121,22 @@ ReadResult read_source_descriptor(int fd) {
     if (count < 0) return os_error(errno);
     if (count == 0) break;
     std::size_t needed = text.size() + static_cast<std::size_t>(count);
-    std::size_t grown = std::max(
-        {needed, text.capacity() + text.capacity() / 2, std::size_t{16384}});
+    // An endless or growing input stops here, holding at most `limit` bytes.
+    if (needed > limit) return too_large(limit);
+    std::size_t grown = std::min(
+        std::max({needed, text.capacity() + text.capacity() / 2, std::size_t{16384}}), limit);
     if (!text.set_capacity(grown)) return out_of_memory();
     std::memcpy(text.spare(), probe, static_cast<std::size_t>(count));
     text.grow_size(static_cast<std::size_t>(count));
+    if (!judge_new_bytes()) return invalid_utf8();
   }
 
-  if (!is_valid_utf8(text.view())) {
-    return ReadError{"stream did not contain valid UTF-8"};
-  }
+  // Whatever is left unjudged is a sequence cut by the end of the file.
+  if (judged != text.size()) return invalid_utf8();
   return text;
 }
 
-ReadResult read_source_file(std::string_view path) {
+ReadResult read_source_file(std::string_view path, std::size_t limit) {
   if (path.find('\0') != std::string_view::npos) {
     return ReadError{"file name contained an unexpected NUL byte"};
   }
@@ -128,7 +147,7 @@ ReadResult read_source_file(std::string_view path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return os_error(errno);
   FileDescriptor file(fd);
-  return read_source_descriptor(file.get());
+  return read_source_descriptor(file.get(), limit);
 }
 
 }  // namespace tessaline::addon

@@ -27,6 +27,7 @@ class SourceText {
   // when the memory cannot be had, leaving the text as it was.
   bool set_capacity(std::size_t capacity);
 
+  char* data() { return data_.get(); }
   char* spare() { return data_.get() + size_; }
   std::size_t spare_size() const { return capacity_ - size_; }
   void grow_size(std::size_t count) { size_ += count; }
@@ -47,12 +48,18 @@ struct ReadError {
 
 using ReadResult = std::variant<SourceText, ReadError>;
 
+// The most bytes a source may have; a longer input stops being read when it
+// passes this and fails with "file too large (limit N bytes)".
+inline constexpr std::size_t kSourceSizeLimit = 2147483647;
+
 // Reads the file at `path` (bytes as they are, relative to the working
 // directory). Fails without opening anything when the path holds a NUL.
-ReadResult read_source_file(std::string_view path);
+// Invalid UTF-8 fails as soon as it has been read.
+ReadResult read_source_file(std::string_view path,
+                            std::size_t limit = kSourceSizeLimit);
 
 // Reads the already open `fd` to its end; the caller keeps and closes it.
-ReadResult read_source_descriptor(int fd);
+ReadResult read_source_descriptor(int fd, std::size_t limit = kSourceSizeLimit);
 
 // The C library's text for `error_number`, made valid UTF-8, followed by
 // " (os error N)".

@@ -112,6 +112,23 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+Utf8Prefix check_utf8_prefix(std::string_view text) {
+  auto begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = begin + text.size();
+  const unsigned char* p = begin;
+  while (p != end && (p = next_non_ascii(p, end)) != end) {
+    Sequence sequence = judge_sequence(p, end);
+    if (!sequence.valid) {
+      // Invalid only because the text stops inside the sequence: the bytes
+      // still to come decide.
+      const bool cut = p + sequence.length == end && sequence.length <= kLeads[p[0]].continuation;
+      return {static_cast<std::size_t>(p - begin), !cut};
+    }
+    p += sequence.length;
+  }
+  return {text.size(), false};
+}
+
 std::string replace_invalid_utf8(std::string_view text) {
   std::string result;
   result.reserve(text.size());

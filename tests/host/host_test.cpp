@@ -200,6 +200,43 @@ TEST(Trampoline, InternalFailuresBecomeOneError) {
   }
 }
 
+// A terminated worker's environment refuses new values and throws with the
+// pending-exception or closing status; the call then ends quietly, with no
+// value, no report and no abort.
+TEST(Trampoline, AnEnvironmentShuttingDownEndsTheCallQuietly) {
+  struct Case {
+    const char* name;
+    Behaviour behaviour;
+    bool missing_file;  // the call throws a read error, else it converts
+  };
+  const Case cases[] = {
+      {"the error cannot be created", failing("napi_create_error", napi_pending_exception), true},
+      {"the error cannot be thrown", failing("napi_throw", napi_closing), true},
+      {"the message cannot be created", failing("napi_create_string_utf8", napi_cannot_run_js), true},
+      {"the result cannot be created", failing("napi_create_string_utf8", napi_pending_exception), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run_in_child([&c] {
+      auto register_module = fake_host::load_addon();
+      napi_env__ env;
+      napi_value exports = env.object();
+      register_module(&env, exports);
+      std::string path = c.missing_file ? "/nonexistent" : fake_host::temp_file("# a\n");
+      fake_host::behaviour() = c.behaviour;
+      log_line(call(&env, process_markdown_of(exports), {env.string(path), env.boolean(false)}));
+      fake_host::behaviour() = Behaviour();
+      log_line(call(&env, process_markdown_of(exports), {env.string(path), env.boolean(false)}));
+    });
+    EXPECT_EQ(result.log, std::string("returned nothing\n") +
+                              (c.missing_file ? "threw Error Failed to read file /nonexistent: No "
+                                                "such file or directory (os error 2)\n"
+                                              : "string export default `<h1>a</h1>\n`;\n"));
+    EXPECT_EQ(result.stderr_text, "");
+    EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
 // Registration that cannot store the function returns exports without it.
 TEST(Registration, FailuresLeaveExportsWithoutTheFunction) {
   const FailureCase cases[] = {

@@ -151,4 +151,77 @@ TEST(SourceDescriptor, ReadsAPipeToItsEndAcrossInterruptions) {
   EXPECT_EQ(std::get<SourceText>(result).view(), content);
 }
 
+// An input longer than the limit stops being read once it passes it, and an
+// invalid byte fails the reading as soon as it has arrived: neither an
+// endless stream nor a growing file is read until memory runs out.
+TEST(SourceDescriptor, StopsAtTheLimitAndAtTheFirstInvalidByte) {
+  struct Case {
+    const char* name;
+    std::string content;  // written to a pipe; the writer then holds it open
+    bool close_after;     // close the pipe after the content
+    std::size_t limit;
+    std::string outcome;  // error text, or "(read N bytes)"
+  };
+  const std::string euro = "\xE2\x82\xAC";
+  const Case cases[] = {
+      {"at the limit", std::string(100000, 'a'), true, 100000, "(read 100000 bytes)"},
+      {"one byte past it", std::string(100001, 'a'), false, 100000,
+       "file too large (limit 100000 bytes)"},
+      {"an invalid byte, then an open pipe", std::string(50000, 'a') + "\xFF", false, 1 << 30,
+       "stream did not contain valid UTF-8"},
+      {"a sequence cut by the end", std::string(20000, 'a') + "\xE2\x82", true, 1 << 30,
+       "stream did not contain valid UTF-8"},
+  };
+  auto* previous_pipe = std::signal(SIGPIPE, SIG_IGN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+      // Small writes, so that sequences are cut between reads.
+      std::string_view rest = c.content;
+      while (!rest.empty()) {
+        ssize_t n = ::write(fds[1], rest.data(), std::min<std::size_t>(rest.size(), 4093));
+        if (n < 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
+      // Standing in for an endless stream: more bytes follow, slowly.
+      if (!c.close_after) {
+        for (int i = 0; i < 200 && ::write(fds[1], "b", 1) == 1; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+      ::close(fds[1]);
+    });
+    EXPECT_EQ(error_of(read_source_descriptor(fds[0], c.limit)), c.outcome);
+    ::close(fds[0]);
+    writer.join();
+  }
+  std::signal(SIGPIPE, previous_pipe);
+
+  // Multi-byte sequences split across reads are judged whole.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string content;
+  for (int i = 0; i < 20000; ++i) content += "a" + euro;
+  std::thread writer([&] {
+    for (std::size_t i = 0; i < content.size(); i += 4093) {
+      (void)!::write(fds[1], content.data() + i, std::min<std::size_t>(content.size() - i, 4093));
+    }
+    ::close(fds[1]);
+  });
+  ReadResult result = read_source_descriptor(fds[0]);
+  ::close(fds[0]);
+  writer.join();
+  ASSERT_TRUE(std::holds_alternative<SourceText>(result)) << error_of(result);
+  EXPECT_EQ(std::get<SourceText>(result).view(), content);
+}
+
+// A regular file whose size is past the limit is refused before reading.
+TEST_F(SourceFileTest, RefusesARegularFileLargerThanTheLimit) {
+  std::string path = write("big.md", std::string(5000, 'a'));
+  EXPECT_EQ(error_of(read_source_file(path, 4999)), "file too large (limit 4999 bytes)");
+  EXPECT_EQ(error_of(read_source_file(path, 5000)), "(read 5000 bytes)");
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
 import { once } from 'node:events';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -204,6 +204,28 @@ describe('files that are not plain regular files', () => {
       writer.kill();
       await exited;
     }
+  });
+
+  // Endless and oversized inputs fail as soon as they show what they are,
+  // instead of being read until memory runs out.
+  test('/dev/urandom fails at its first invalid bytes', () => {
+    assert.throws(() => processMarkdown('/dev/urandom', true), {
+      constructor: Error,
+      message: 'Failed to read file /dev/urandom: stream did not contain valid UTF-8',
+    });
+  });
+
+  test('a sparse file past 2,147,483,647 bytes is refused unread', () => {
+    const file = path.join(dir, 'sparse.md');
+    for (const size of [2 ** 31, 3 * 2 ** 30]) {
+      writeFileSync(file, '');
+      truncateSync(file, size);
+      assert.throws(() => processMarkdown(file, false), {
+        constructor: Error,
+        message: `Failed to read file ${file}: file too large (limit 2147483647 bytes)`,
+      });
+    }
+    rmSync(file);
   });
 
   const unreadable = [

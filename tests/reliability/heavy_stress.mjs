@@ -3,15 +3,19 @@
 //   2. a 200 MB document: the peak resident memory stays close to the least
 //      that handing over its result needs;
 //   3. 8 worker threads converting different documents 25,600 times in all,
-//      every result equal to the single-threaded one.
-// Usage: node tests/reliability/heavy_stress.mjs [--keep-going]
+//      every result equal to the single-threaded one;
+//   4. endless inputs (/dev/zero, /dev/full) stop at 2,147,483,647 bytes;
+//   5. the host's longest string: a module text of exactly that length is
+//      returned, one byte more gives the "result string overflowed" error.
+// Usage: node tests/reliability/heavy_stress.mjs [--keep-going] [--only NAME]
 // Prints the figures; exits non-zero when a bound is broken.
 import assert from 'node:assert/strict';
 import { closeSync, mkdtempSync, openSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { Worker } from 'node:worker_threads';
-import { loadAddon, makeDocument, runChild } from './stress_lib.mjs';
+import { addonPath, loadAddon, makeDocument, runChild } from './stress_lib.mjs';
 
 const MiB = 1024 * 1024;
 const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
@@ -99,11 +103,62 @@ async function threads(dir) {
   assert.equal(mismatches, 0, JSON.stringify(results.find((r) => r.mismatches)?.firstMismatch));
 }
 
+// Runs `body` in a fresh Node.js process with `processMarkdown` in scope and
+// returns what it printed.
+function inChild(body, args = []) {
+  const script = `const { processMarkdown } = require(${JSON.stringify(addonPath)});\n${body}`;
+  const run = spawnSync(process.execPath, ['-e', script, ...args], { encoding: 'utf8' });
+  assert.equal(run.signal, null, run.stderr);
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout;
+}
+
+function endlessInputs() {
+  for (const device of ['/dev/zero', '/dev/full']) {
+    const started = Date.now();
+    const out = inChild(`
+      try { processMarkdown(process.argv[1], false); console.log('converted'); }
+      catch (error) { console.log(error.message); }
+      console.log(process.resourceUsage().maxRSS);`, [device]);
+    const [message, maxRssKb] = out.trim().split('\n');
+    console.log(`${device}: "${message}" after ${((Date.now() - started) / 1000).toFixed(1)} s, ` +
+      `peak RSS ${mib(Number(maxRssKb) * 1024)}`);
+    assert.equal(message, `Failed to read file ${device}: file too large (limit 2147483647 bytes)`);
+    // The read holds at most the limit, plus what Node.js itself takes.
+    assert.ok(Number(maxRssKb) * 1024 < 2147483647 + 256 * MiB, `peak RSS ${maxRssKb} kB`);
+  }
+}
+
+// V8's longest string on 64-bit hosts, in UTF-16 code units; an ASCII
+// module text of N bytes makes a string of N code units.
+const HOST_STRING_LIMIT = 536_870_888;
+function resultLimit(dir) {
+  // A paragraph of N letters is "<p>" N "</p>\n", and the module text adds
+  // 18 bytes: "export default `" and "`;".
+  const file = path.join(dir, 'limit.md');
+  for (const [moduleBytes, expected] of [
+    [HOST_STRING_LIMIT, `length ${HOST_STRING_LIMIT}`],
+    [HOST_STRING_LIMIT + 1, 'An internal error occurred in tessaline: result string overflowed: ' +
+      `the module text is ${HOST_STRING_LIMIT + 1} bytes long`],
+  ]) {
+    writeFileSync(file, 'a'.repeat(moduleBytes - 26));
+    const out = inChild(`
+      try { console.log('length ' + processMarkdown(process.argv[1], false).length); }
+      catch (error) { console.log(error.message); }`, [file]);
+    console.log(`module text of ${moduleBytes} bytes: ${out.trim()}`);
+    assert.equal(out.trim(), expected);
+  }
+  rmSync(file);
+}
+
 const keepGoing = process.argv.includes('--keep-going');
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 const dir = mkdtempSync(path.join(tmpdir(), 'tessaline-heavy-'));
 let failed = 0;
 try {
-  for (const [name, run] of [['calls', calls], ['big document', bigDocument], ['threads', threads]]) {
+  for (const [name, run] of [['calls', calls], ['big document', bigDocument], ['threads', threads],
+    ['endless inputs', endlessInputs], ['result limit', resultLimit]]) {
+    if (only && name !== only) continue;
     try {
       await run(dir);
     } catch (error) {

@@ -1,0 +1,77 @@
+// An allocation that fails anywhere in a conversion comes out of
+// convert_markdown as std::bad_alloc, with nothing left behind (the
+// sanitizer run checks for leaks), and the next conversion works. The test
+// fails the first, second, third ... allocation of a conversion in turn,
+// until one conversion needs no more than were allowed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "core/convert.h"
+#include "test_support.h"
+
+namespace {
+
+// Allocations left before the next one fails; negative when none is to fail.
+thread_local long allocations_left = -1;
+
+void* allocate(std::size_t size) {
+  if (allocations_left == 0) throw std::bad_alloc();
+  if (allocations_left > 0) --allocations_left;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace tessaline::test {
+namespace {
+
+// A little of every construct, so that every kind of node, event, label
+// and table comes to be allocated.
+constexpr std::string_view kDocument =
+    "# Title {#top .lead}\n\nSome *emphasis*, **strong**, ~~gone~~, `code`, "
+    "<span>html</span>, &amp; [a link][ref] and a note[^n].\n\n"
+    "[ref]: /url \"title\"\n[^n]: The note, with [another](</u v>).\n\n"
+    "> quoted\n> - [x] done\n> - [ ] open\n\n1. one\n2. two\n\n"
+    "| a | b |\n|:--|--:|\n| 1 | 2 |\n\n```js\ncode\n```\n\n    indented\n\n"
+    "<div>\nblock\n</div>\n\n***\n\n![image *alt*](/i.png) "
+    "<http://auto.link> \\*escaped\\*\n";
+
+TEST(AllocationFailure, EveryFailedAllocationIsABadAllocAndTheNextCallWorks) {
+  for (const MarkdownOptions options : {MarkdownOptions::plain(), MarkdownOptions::extended()}) {
+    const std::string expected = convert(kDocument, options);
+    long failures = 0;
+    for (long allowed = 0;; ++allowed) {
+      std::string html;
+      allocations_left = allowed;
+      bool failed = false;
+      try {
+        convert_markdown(kDocument, options, html);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      allocations_left = -1;
+      if (!failed) {
+        EXPECT_EQ(html, expected);
+        break;
+      }
+      ++failures;
+      ASSERT_EQ(convert(kDocument, options), expected) << "after failing allocation " << allowed;
+      ASSERT_LT(allowed, 100000) << "the conversion never got through";
+    }
+    EXPECT_GT(failures, 10);
+  }
+}
+
+}  // namespace
+}  // namespace tessaline::test
