@@ -105,7 +105,9 @@ function convertToDirectory(options) {
   try {
     fs.mkdirSync(dir, { recursive: true });
   } catch (error) {
-    report(`Failed to create directory ${dir}: ${osErrorText(error)}`);
+    // Node says the path exists; the native program, that it is no directory.
+    const reason = error.code === 'EEXIST' ? 'Not a directory (os error 20)' : osErrorText(error);
+    report(`Failed to create directory ${dir}: ${reason}`);
     return 1;
   }
   let status = 0;
