@@ -1,13 +1,9 @@
 // Option handling shared by the bundler plugins: the dialect switch and the
 // include/exclude filters that decide which module ids are Markdown.
 
-const DEFAULT_INCLUDE = /\.md$/;
+import { describe } from './describe_value.js';
 
-function describe(value) {
-  if (value === null) return 'null';
-  if (Array.isArray(value)) return 'an array';
-  return typeof value === 'object' ? 'an object' : `${typeof value} ${String(value)}`;
-}
+const DEFAULT_INCLUDE = /\.md$/;
 
 // One filter entry becomes a predicate. A RegExp with the g or y flag keeps
 // state in lastIndex, so it is reset before every test; otherwise every other

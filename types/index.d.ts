@@ -11,3 +11,19 @@
  * valid UTF-8. Raw HTML in the Markdown is passed through unsanitised.
  */
 export declare function processMarkdown(filePath: string, extensions: boolean): string;
+
+/** The options of `markdownToHtml`. */
+export interface MarkdownToHtmlOptions {
+  /** `true` (the default) adds the extensions; `false` is plain CommonMark. */
+  extensions?: boolean;
+}
+
+/**
+ * Converts Markdown to HTML: `source` is the text, or its UTF-8 bytes. The
+ * HTML is byte for byte what `processMarkdown` embeds for the same text.
+ *
+ * Throws a `TypeError` for a source of another type, for options that are not
+ * an object, for an unknown option and for a non-boolean `extensions`; an
+ * `Error` "stream did not contain valid UTF-8" for bytes that are not UTF-8.
+ */
+export declare function markdownToHtml(source: string | Uint8Array, options?: MarkdownToHtmlOptions): string;

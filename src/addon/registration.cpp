@@ -7,6 +7,7 @@
 
 #include "addon/call_context.h"
 #include "addon/fatal.h"
+#include "addon/html_conversion.h"
 #include "addon/node_api_table.h"
 #include "addon/process_markdown.h"
 
@@ -25,6 +26,21 @@ void require_success(napi_status status, const char* call) {
   }
 }
 
+// Stores a function named `name` on `exports`, for the helpers beside
+// processMarkdown.
+napi_status add_function(napi_env env, napi_value exports,
+                         std::string_view name, napi_callback callback) {
+  const NodeApiTable& api = node_api();
+  napi_value function;
+  napi_status status = api.create_function(env, name.data(), name.size(),
+                                           callback, nullptr, &function);
+  if (status != napi_ok) return status;
+  napi_value key;
+  status = api.create_string_utf8(env, name.data(), name.size(), &key);
+  if (status != napi_ok) return status;
+  return api.set_property(env, exports, key, function);
+}
+
 }  // namespace
 
 napi_status main(napi_env env, napi_value exports) {
@@ -40,7 +56,11 @@ napi_status main(napi_env env, napi_value exports) {
   status = api.create_string_utf8(env, kPropertyName.data(),
                                   kPropertyName.size(), &key);
   if (status != napi_ok) return status;
-  return api.set_property(env, exports, key, function);
+  status = api.set_property(env, exports, key, function);
+  if (status != napi_ok) return status;
+  status = add_function(env, exports, "htmlOfFile", html_of_file_trampoline);
+  if (status != napi_ok) return status;
+  return add_function(env, exports, "htmlOfText", html_of_text_trampoline);
 }
 
 napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {

@@ -1,15 +1,15 @@
-// The package's entry points hand out the add-on's own exports object and
-// function, the same through require and import.
+// The package's entry points hand out the add-on's own processMarkdown and
+// markdownToHtml, the same object through require and import.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 
-test('require gives the add-on exports with processMarkdown alone', () => {
+test('require gives the add-on processMarkdown and markdownToHtml', () => {
   const addon = require('../..');
-  assert.deepEqual(Object.keys(addon), ['processMarkdown']);
-  assert.equal(addon, require('../../build/tessaline.node'));
+  assert.deepEqual(Object.keys(addon), ['processMarkdown', 'markdownToHtml']);
+  assert.equal(addon.processMarkdown, require('../../build/tessaline.node').processMarkdown);
   assert.equal(typeof addon.processMarkdown, 'function');
   assert.equal(addon.processMarkdown.name, 'tessaline::process_markdown');
 });

@@ -1,0 +1,75 @@
+'use strict';
+// The command line of `tessaline`: [--extensions] [--module] [-o DIR] [FILE...].
+
+const USAGE_TEXT =
+  'Usage: tessaline [--extensions] [--module] [-o DIR] [FILE...]\n' +
+  '\n' +
+  'Converts Markdown to HTML. With no FILE, or when FILE is -, reads\n' +
+  'standard input. The HTML goes to standard output, or with -o into\n' +
+  'DIR/NAME.html for each FILE (NAME being its file name without the\n' +
+  'last extension).\n' +
+  '\n' +
+  '  --extensions   add pipe tables, task lists, strikethrough, footnotes\n' +
+  '                 and heading attributes to CommonMark\n' +
+  '  --module       write an ECMAScript module whose default export is the\n' +
+  '                 HTML (DIR/NAME.js with -o)\n' +
+  '  -o, --output DIR\n' +
+  '                 write one file per input into DIR (created if needed)\n' +
+  '  -h, --help     show this text\n' +
+  '  --version      show the version\n';
+
+class UsageError extends Error {}
+
+// The options, or a UsageError whose message is the one line to report.
+function parseCommandLine(args) {
+  const options = { extensions: false, module: false, help: false, version: false, outputDir: null, inputs: [] };
+  let optionsEnded = false;
+  for (let i = 0; i < args.length; ++i) {
+    const arg = args[i];
+    if (optionsEnded || arg === '-' || !arg.startsWith('-')) {
+      options.inputs.push(arg);
+    } else if (arg === '--') {
+      optionsEnded = true;
+    } else if (arg === '--extensions') {
+      options.extensions = true;
+    } else if (arg === '--module') {
+      options.module = true;
+    } else if (arg === '-h' || arg === '--help') {
+      options.help = true;
+    } else if (arg === '--version') {
+      options.version = true;
+    } else if (arg === '-o' || arg === '--output') {
+      if (i + 1 === args.length) return new UsageError(`option ${arg} needs a directory`);
+      options.outputDir = args[++i];
+    } else if (arg.startsWith('--output=')) {
+      options.outputDir = arg.slice(9);
+    } else if (arg.startsWith('-o') && arg.length > 2) {
+      options.outputDir = arg.slice(2);
+    } else {
+      return new UsageError(`unknown option ${arg}`);
+    }
+  }
+  if (options.help || options.version) return options;
+  if (options.outputDir !== null) {
+    if (options.outputDir === '') return new UsageError('-o needs a directory');
+    if (options.inputs.length === 0) return new UsageError('-o needs at least one FILE');
+    if (options.inputs.includes('-')) return new UsageError('standard input cannot be written with -o');
+  } else if (options.inputs.length > 1) {
+    return new UsageError('several FILEs need -o DIR');
+  }
+  return options;
+}
+
+// DIR/NAME.html (or .js for module text), NAME being the input's file name
+// without its last extension; a leading dot names a hidden file instead.
+function outputPathFor(dir, input, module) {
+  let name = input;
+  while (name.length > 1 && name.endsWith('/')) name = name.slice(0, -1);
+  const slash = name.lastIndexOf('/');
+  if (slash >= 0) name = name.slice(slash + 1);
+  const dot = name.lastIndexOf('.');
+  if (dot > 0) name = name.slice(0, dot);
+  return `${dir.endsWith('/') ? dir : `${dir}/`}${name}${module ? '.js' : '.html'}`;
+}
+
+module.exports = { USAGE_TEXT, UsageError, parseCommandLine, outputPathFor };

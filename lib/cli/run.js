@@ -1,0 +1,176 @@
+'use strict';
+// The `tessaline` command line over the add-on: every option, message and
+// exit status of the native program in src/cli/.
+const fs = require('node:fs');
+const { USAGE_TEXT, UsageError, parseCommandLine, outputPathFor } = require('./options.js');
+const { osErrorText } = require('./os_error_text.js');
+const { readAll } = require('./read_input.js');
+const { writeAll, replaceFile } = require('./write_output.js');
+const { version } = require('../../package.json');
+
+function report(message) {
+  try {
+    writeAll(2, Buffer.from(`tessaline: ${message}\n`));
+  } catch {
+    // Nowhere left to say it; the exit status still tells.
+  }
+}
+
+// The text of a module whose default export is `html`, escaped as the
+// add-on escapes it for processMarkdown.
+function moduleTextOf(html) {
+  return `export default \`${html.replace(/[\\`]|\$\{/g, '\\$&')}\`;`;
+}
+
+// The add-on is loaded only when there is something to convert, so that
+// --help, --version and usage errors work without it.
+function addon() {
+  return require('../load_addon.js').loadAddon();
+}
+
+function isOutOfMemory(error) {
+  return error instanceof RangeError;
+}
+
+function convertStandardInput(options) {
+  const { createMarkdownToHtml } = require('../markdown_to_html.js');
+  let bytes;
+  try {
+    bytes = readAll(0);
+  } catch (error) {
+    throw new Error(`Failed to read standard input: ${isOutOfMemory(error) ? 'out of memory' : osErrorText(error)}`);
+  }
+  let html;
+  try {
+    html = createMarkdownToHtml(addon())(bytes, { extensions: options.extensions });
+  } catch (error) {
+    if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
+    throw new Error(`Failed to read standard input: ${isOutOfMemory(error) ? 'out of memory' : error.message}`);
+  }
+  return options.module ? moduleTextOf(html) : html;
+}
+
+// The HTML or module text of one file; errors name the file.
+function convertFile(input, options) {
+  const { processMarkdown, htmlOfFile } = addon();
+  try {
+    return Buffer.from(options.module ? processMarkdown(input, options.extensions) : htmlOfFile(input, options.extensions));
+  } catch (error) {
+    if (isOutOfMemory(error)) throw new Error(`Failed to read file ${input}: out of memory`);
+    throw error;
+  }
+}
+
+function convertToStdout(options) {
+  let output;
+  try {
+    const fromStdin = options.inputs.length === 0 || options.inputs[0] === '-';
+    output = fromStdin ? Buffer.from(convertStandardInput(options)) : convertFile(options.inputs[0], options);
+  } catch (error) {
+    report(error.message.replace(/^tessaline: /, ''));
+    return 1;
+  }
+  try {
+    writeAll(1, output);
+  } catch (error) {
+    report(`Failed to write standard output: ${osErrorText(error)}`);
+    return 1;
+  }
+  return 0;
+}
+
+function sameFile(a, b) {
+  try {
+    const first = fs.statSync(a);
+    const second = fs.statSync(b);
+    return first.dev === second.dev && first.ino === second.ino;
+  } catch {
+    return false;
+  }
+}
+
+// Converts every FILE into its own file inside the output directory. A file
+// that fails is reported and the others are still converted.
+function convertToDirectory(options) {
+  const dir = options.outputDir;
+  const outputs = options.inputs.map((input) => outputPathFor(dir, input, options.module));
+  const seen = new Set();
+  for (const output of outputs) {
+    if (seen.has(output)) {
+      report(`several inputs would be written to ${output}`);
+      return 1;
+    }
+    seen.add(output);
+  }
+  try {
+    fs.mkdirSync(dir, { recursive: true });
+  } catch (error) {
+    // Node says the path exists; the native program, that it is no directory.
+    const reason = error.code === 'EEXIST' ? 'Not a directory (os error 20)' : osErrorText(error);
+    report(`Failed to create directory ${dir}: ${reason}`);
+    return 1;
+  }
+  let status = 0;
+  options.inputs.forEach((input, index) => {
+    const output = outputs[index];
+    if (sameFile(input, output)) {
+      report(`Failed to write file ${output}: it is the input file ${input}`);
+      status = 1;
+      return;
+    }
+    let text;
+    try {
+      text = convertFile(input, options);
+    } catch (error) {
+      if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
+      report(error.message);
+      status = 1;
+      return;
+    }
+    try {
+      replaceFile(output, text);
+    } catch (error) {
+      report(`Failed to write file ${output}: ${osErrorText(error)}`);
+      status = 1;
+    }
+  });
+  return status;
+}
+
+function writeStdout(text) {
+  try {
+    writeAll(1, Buffer.from(text));
+    return 0;
+  } catch {
+    return 1;
+  }
+}
+
+// Runs the command line `args` (without node and the script) and returns
+// the exit status.
+function run(args) {
+  if (args.length === 1 && args[0] === 'build') {
+    return require('./build_from_source.js').buildFromSource();
+  }
+  const options = parseCommandLine(args);
+  if (options instanceof UsageError) {
+    report(options.message);
+    try {
+      writeAll(2, Buffer.from("Try 'tessaline --help' for more information.\n"));
+    } catch {
+      // As in report().
+    }
+    return 1;
+  }
+  if (options.help) return writeStdout(USAGE_TEXT);
+  if (options.version) return writeStdout(`tessaline ${version}\n`);
+  try {
+    return options.outputDir !== null ? convertToDirectory(options) : convertToStdout(options);
+  } catch (error) {
+    if (error.code !== 'TESSALINE_ADDON_MISSING') throw error;
+    report(error.message.replace(/^tessaline: /, ''));
+    return 1;
+  }
+}
+
+module.exports = { run, moduleTextOf };

@@ -1,0 +1,26 @@
+// htmlOfFile(filePath, extensions) and htmlOfText(source, extensions): the
+// conversion of processMarkdown, handing back the HTML itself instead of
+// module text. The JavaScript command line and markdownToHtml use them.
+#pragma once
+
+#include "addon/call_context.h"
+#include "addon/node_api.h"
+#include "addon/process_markdown.h"
+
+namespace tessaline::addon {
+
+// Reads and converts the file, with processMarkdown's argument checks and
+// errors ("Failed to read file PATH: REASON").
+Outcome html_of_file(CallContext& context);
+
+// Converts the Markdown text of a string. An allocation failure throws
+// Error "out of memory".
+Outcome html_of_text(CallContext& context);
+
+// The Node-API callbacks of the two functions.
+napi_value html_of_file_trampoline(napi_env env,
+                                   napi_callback_info info) noexcept;
+napi_value html_of_text_trampoline(napi_env env,
+                                   napi_callback_info info) noexcept;
+
+}  // namespace tessaline::addon
