@@ -1,8 +1,11 @@
 // The body of processMarkdown(filePath, extensions).
 #pragma once
 
+#include <string>
+
 #include "addon/call_context.h"
 #include "addon/node_api.h"
+#include "addon/source_conversion.h"
 
 namespace tessaline::addon {
 
@@ -25,5 +28,11 @@ class Outcome {
 // text. Bad arguments and unreadable files end with Outcome::thrown(); a
 // broken invariant raises an InternalFailure.
 Outcome process_markdown(CallContext& context);
+
+// Reads the file at `path` and returns its HTML or module text as a string;
+// a read failure, and memory running out, throw "Failed to read file PATH:
+// REASON".
+Outcome convert_file(napi_env env, const std::string& path, bool extensions,
+                     ResultForm form);
 
 }  // namespace tessaline::addon

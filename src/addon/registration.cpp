@@ -64,13 +64,18 @@ napi_status main(napi_env env, napi_value exports) {
 }
 
 napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
+  return run_call(env, info, process_markdown);
+}
+
+napi_value run_call(napi_env env, napi_callback_info info,
+                    Outcome (*body)(CallContext&)) noexcept {
   void* data = nullptr;
   require_success(
       node_api().get_cb_info(env, info, nullptr, nullptr, nullptr, &data),
       "napi_get_cb_info");
   CallContext context(env, info);
   try {
-    Outcome outcome = process_markdown(context);
+    Outcome outcome = body(context);
     return outcome.is_thrown() ? nullptr : outcome.handle();
   } catch (const EnvironmentClosing&) {
     return nullptr;

@@ -2,8 +2,10 @@
 // processMarkdown passes through.
 #pragma once
 
+#include "addon/call_context.h"
 #include "addon/internal_failure.h"
 #include "addon/node_api.h"
+#include "addon/process_markdown.h"
 
 namespace tessaline::addon {
 
@@ -17,6 +19,13 @@ napi_status main(napi_env env, napi_value exports);
 
 // The Node-API callback of processMarkdown.
 napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept;
+
+// What every function of the add-on does around its `body`: builds the
+// call's context, hands the outcome back to the host, turns an internal
+// failure into a thrown Error and ends the call quietly when the
+// environment is shutting down.
+napi_value run_call(napi_env env, napi_callback_info info,
+                    Outcome (*body)(CallContext&)) noexcept;
 
 // Replaces any pending exception with an Error for `failure`.
 void throw_internal_failure(napi_env env, const InternalFailure& failure);

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
-  closeSync, cpSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, truncateSync, writeFileSync,
+  closeSync, cpSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -179,15 +179,16 @@ test('a write that fails leaves the old output whole and no temporary file', () 
 });
 
 test('a file that runs out of memory is reported and the others are still converted', () => {
-  // A sparse 3 GB file cannot be held under a 2 GB address-space limit.
-  writeFileSync(file('huge.md'), '');
-  truncateSync(file('huge.md'), 3 * 1024 ** 3);
+  // 20 MB of one-word list items take many times their size in blocks;
+  // under a 1 GB address-space limit (Node.js itself takes about 700 MB)
+  // their conversion runs out of memory.
+  writeFileSync(file('items.md'), '- a\n'.repeat(5_000_000));
   try {
-    assert.deepEqual(limited('ulimit -v 2000000', ['-o', 'memory', 'huge.md', 'title.md']),
-      failed('tessaline: Failed to read file huge.md: out of memory\n'));
+    assert.deepEqual(limited('ulimit -v 1000000', ['-o', 'memory', 'items.md', 'title.md']),
+      failed('tessaline: Failed to read file items.md: out of memory\n'));
     assert.deepEqual(readdirSync(file('memory')), ['title.html']);
   } finally {
-    rmSync(file('huge.md'));
+    rmSync(file('items.md'));
   }
 });
 

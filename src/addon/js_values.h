@@ -1,0 +1,28 @@
+// The few JavaScript values a call reads or makes: its string and boolean
+// arguments, the errors it throws and the string it returns.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "addon/node_api.h"
+#include "addon/process_markdown.h"
+
+namespace tessaline::addon {
+
+enum class ErrorClass { Error, TypeError };
+
+// Creates an error object of `error_class` with `message` and no code, and
+// throws it. An environment that is shutting down ends the call quietly.
+Outcome throw_error(napi_env env, ErrorClass error_class, std::string_view message);
+
+napi_valuetype type_of(napi_env env, napi_value value);
+
+// The UTF-8 bytes of a string value: its length first, then the bytes.
+std::string string_value(napi_env env, napi_value value);
+
+// The JavaScript string of `text`; an internal failure naming the overflow
+// when the host cannot make it.
+napi_value create_result_string(napi_env env, const std::string& text);
+
+}  // namespace tessaline::addon
