@@ -60,7 +60,7 @@ function run(program, args, { cwd, input, limits = {}, stdout = 'pipe', uid } = 
   const options = { cwd, input, encoding: 'utf8', stdio: ['pipe', stdout, 'pipe'] };
   if (uid !== undefined) Object.assign(options, { uid, gid: uid });
   const result = spawnSync(command, rest, options);
-  assert.equal(result.error, undefined, `could not run ${command}`);
+  if (result.error && uid === undefined) assert.fail(`could not run ${command}: ${result.error.message}`);
   return { status: result.status, signal: result.signal, stdout: result.stdout, stderr: result.stderr };
 }
 
@@ -126,10 +126,14 @@ for (const program of programs) {
       {
         name: 'a read-only directory',
         prepare(out) {
-          chmodSync(out, 0o555);
           // The superuser writes anywhere: run as an unprivileged user then.
+          const uid = isRoot ? 65534 : undefined;
+          if (uid !== undefined && run(program, ['--version'], { uid }).status !== 0) {
+            return { skip: `user ${uid} cannot run ${program.command.join(' ')} here` };
+          }
+          chmodSync(out, 0o555);
           return {
-            reason: 'Permission denied (os error 13)', uid: isRoot ? 65534 : undefined, smallFails: true,
+            reason: 'Permission denied (os error 13)', uid, smallFails: true,
             cleanup: () => chmodSync(out, 0o755),
           };
         },
