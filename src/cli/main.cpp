@@ -31,9 +31,8 @@ void report(std::string_view message) {
                message.data());
 }
 
-// The HTML, or the module text, of the source that `read` holds. A source
-// that cannot be read, and an allocation failure on the way, give the
-// reason instead.
+// The HTML, or the module text, of the source that `read` holds, or why it
+// could not be read.
 std::variant<std::string, ReadError> output_of(ReadResult read,
                                                const CliOptions& options) {
   if (auto* error = std::get_if<ReadError>(&read)) return std::move(*error);
