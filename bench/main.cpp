@@ -6,8 +6,9 @@
 //
 //   tessaline_bench [--quick]
 //
-// --quick takes one run per measurement instead of the best of several: for
-// checking that everything runs, not for numbers.
+// --quick takes one run per measurement instead of the best of several, and
+// the hostile inputs at a sixteenth of their sizes: for checking that
+// everything runs, not for numbers.
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,8 +40,15 @@ struct Settings {
   double min_total_seconds = 0.5;
   // The hostile inputs are large (up to 16 MiB), so fewer runs serve there.
   int hostile_min_runs = 2;
+  std::size_t hostile_size_divisor = 1;
+  // Runs of a Node process per peak memory figure, the least one counting.
+  int peak_runs = 3;
   double timeout_seconds = 120;
 };
+
+// What a measurement returns instead of seconds when its HTML is wrong.
+constexpr double kNoOutput = -1;
+constexpr double kWrongOutput = -2;
 
 // A measurement in a child process: the best time of `convert` on `text`,
 // or why there is none. The HTML's size is checked so that a converter that
@@ -61,7 +69,7 @@ Isolated time_conversion(int min_runs, double min_total_seconds, double timeout_
               produced = html.size();
             },
             min_runs, min_total_seconds);
-        return produced == 0 && !text.empty() ? -1.0 : seconds;
+        return produced == 0 && !text.empty() ? kNoOutput : seconds;
       },
       timeout_seconds);
 }
@@ -79,6 +87,7 @@ struct Cell {
 
 Cell cell_of(const Isolated& isolated) {
   if (!isolated.value) return {0, isolated.failure};
+  if (*isolated.value == kWrongOutput) return {0, "wrong HTML"};
   if (*isolated.value < 0) return {0, "no output"};
   return {*isolated.value, {}};
 }
@@ -125,10 +134,17 @@ void print_speed_table(const std::vector<Document>& documents,
   table.print();
 }
 
-void print_pathological_table(const Settings& settings) {
-  Table table(
+// Prints the table; returns the number of families that could not be measured.
+int print_pathological_table(const Settings& settings) {
+  int failed = 0;
+  std::string title =
       "Hostile inputs: time at two sizes (best of several runs); linear growth gives a time "
-      "ratio close to the size ratio, quadratic growth about its square",
+      "ratio close to the size ratio, quadratic growth about its square";
+  if (settings.hostile_size_divisor > 1) {
+    title += "\n  (quick run: sizes and depths are 1/" +
+             std::to_string(settings.hostile_size_divisor) + " of those named)";
+  }
+  Table table(title,
       {"family", "dialect", "size n", "time n", "size 4n", "time 4n", "size ×", "time ×", "verdict"});
   for (const PathologicalFamily& family : pathological_families()) {
     const auto convert = family.extended ? +[](std::string_view text, std::string& html) {
@@ -136,8 +152,9 @@ void print_pathological_table(const Settings& settings) {
     } : +[](std::string_view text, std::string& html) {
       convert_markdown(text, MarkdownOptions::plain(), html);
     };
-    const std::string small = family.make(family.bytes);
-    const std::string large = family.make(4 * family.bytes);
+    const std::size_t bytes = family.bytes / settings.hostile_size_divisor;
+    const std::string small = family.make(bytes);
+    const std::string large = family.make(4 * bytes);
     std::vector<std::string> line = {family.name, family.extended ? "extended" : "plain",
                                      megabytes(small.size())};
     auto measure = [&](const std::string& text) {
@@ -148,6 +165,7 @@ void print_pathological_table(const Settings& settings) {
     if (!at_n.ok()) {
       line.insert(line.end(), {at_n.failure, "", "", "", "", "FAILED"});
       table.add_row(line);
+      ++failed;
       continue;
     }
     line.push_back(fixed(at_n.seconds * 1e3, 2) + " ms");
@@ -156,6 +174,7 @@ void print_pathological_table(const Settings& settings) {
     if (!at_4n.ok()) {
       line.insert(line.end(), {at_4n.failure, "", "", "FAILED"});
       table.add_row(line);
+      ++failed;
       continue;
     }
     const double size_ratio = static_cast<double>(large.size()) / small.size();
@@ -169,6 +188,7 @@ void print_pathological_table(const Settings& settings) {
     table.add_row(line);
   }
   table.print();
+  return failed;
 }
 
 int run(const Settings& settings) {
@@ -191,12 +211,15 @@ int run(const Settings& settings) {
     rows.emplace_back(converter.name, std::move(cells));
   }
 
-  // The renderer alone, on events recorded once.
+  // The renderer alone, on events recorded once; its HTML must be that of
+  // a conversion, or the recording lost something.
   {
     std::vector<Cell> cells;
     for (const auto& document : documents) {
       cells.push_back(cell_of(run_isolated(
           [&] {
+            std::string converted;
+            convert_markdown(document.text, MarkdownOptions::plain(), converted);
             const RecordedEvents events(document.text, MarkdownOptions::plain());
             std::size_t produced = 0;
             std::string html;
@@ -209,7 +232,8 @@ int run(const Settings& settings) {
                   produced = html.size();
                 },
                 settings.min_runs, settings.min_total_seconds);
-            return produced == 0 ? -1.0 : seconds;
+            if (produced == 0) return kNoOutput;
+            return html == converted ? seconds : kWrongOutput;
           },
           settings.timeout_seconds)));
     }
@@ -242,10 +266,10 @@ int run(const Settings& settings) {
     }
     for (const auto& name : order) rows.emplace_back(name, by_converter[name]);
 
-    // The least of three runs: the peak of a process varies a little.
+    // The least of several runs: the peak of a process varies a little.
     auto least_peak = [&](NodeWork work, const std::string& file) -> std::optional<long> {
       std::optional<long> least;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < settings.peak_runs; ++i) {
         const auto peak = node_peak_rss_kib(work, addon, file);
         if (!peak) return std::nullopt;
         least = least ? std::min(*least, *peak) : *peak;
@@ -309,7 +333,16 @@ int run(const Settings& settings) {
                 *addon_load_kib / 1024.0);
   }
 
-  print_pathological_table(settings);
+  int failed = print_pathological_table(settings);
+  for (const auto& [name, cells] : rows) {
+    failed += static_cast<int>(std::count_if(cells.begin(), cells.end(),
+                                             [](const Cell& cell) { return !cell.ok(); }));
+  }
+  if (!node_error.empty()) ++failed;
+  if (failed > 0) {
+    std::fprintf(stderr, "tessaline_bench: %d measurements failed (see the tables)\n", failed);
+    return 1;
+  }
   return 0;
 }
 
@@ -324,6 +357,8 @@ int main(int argc, char** argv) {
       settings.min_runs = 1;
       settings.min_total_seconds = 0;
       settings.hostile_min_runs = 1;
+      settings.hostile_size_divisor = 16;
+      settings.peak_runs = 1;
     } else {
       std::fprintf(stderr, "usage: tessaline_bench [--quick]\n");
       return 2;

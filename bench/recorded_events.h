@@ -14,8 +14,9 @@ namespace tessaline::bench {
 
 class RecordedEvents {
  public:
-  // Parses `markdown` once. Event texts may point into storage that the
-  // parser reuses, so every text is copied into storage of our own.
+  // Parses `markdown` once. Event texts and detail records may point into
+  // storage that the parser reuses, so all of them are copied into storage
+  // of our own.
   RecordedEvents(std::string_view markdown, MarkdownOptions options);
   RecordedEvents(const RecordedEvents&) = delete;
   RecordedEvents& operator=(const RecordedEvents&) = delete;
@@ -39,9 +40,12 @@ class RecordedEvents {
 
  private:
   std::string_view keep(std::string_view text);
+  // A copy of `detail` whose texts, heading and alignments are our own.
+  const EventDetail* keep(const EventDetail& detail);
 
   std::vector<RenderEvent> events_;
   std::deque<std::string> texts_;
+  std::deque<EventDetail> details_;
   std::deque<HeadingDecoration> headings_;
   std::deque<std::vector<ColumnAlignment>> alignments_;
 };

@@ -1,20 +1,22 @@
 // tessaline [--extensions] [--module] [-o DIR] [FILE...]: the conversion of
 // the Node.js add-on as a command-line program.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "addon/module_text.h"
 #include "addon/source_file.h"
 #include "cli/cli_options.h"
+#include "cli/output_file.h"
 #include "core/convert.h"
 
 namespace tessaline::cli {
@@ -29,77 +31,92 @@ void report(std::string_view message) {
                message.data());
 }
 
-// Writes all of `text` to `fd`; false with errno set when a write fails.
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t count = ::write(fd, text.data(), text.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// The HTML, or the module text, of one source.
-std::string output_of(const SourceText& source, const CliOptions& options) {
+// The HTML, or the module text, of the source that `read` holds, or why it
+// could not be read.
+std::variant<std::string, ReadError> output_of(ReadResult read,
+                                               const CliOptions& options) {
+  if (auto* error = std::get_if<ReadError>(&read)) return std::move(*error);
+  const SourceText& source = std::get<SourceText>(read);
   std::string html;
   convert_markdown(source.view(),
                    MarkdownOptions::for_extensions(options.extensions), html);
-  return options.module ? addon::build_module_text(html) : html;
+  if (!options.module) return html;
+  return addon::build_module_text(html);
+}
+
+// Reads and converts one source. Running out of memory for one large input
+// is that input's failure, reported like the other reasons it can fail.
+template <typename Read>
+std::variant<std::string, ReadError> convert_source(Read read,
+                                                    const CliOptions& options) {
+  try {
+    return output_of(read(), options);
+  } catch (const std::bad_alloc&) {
+    return ReadError{"out of memory"};
+  }
 }
 
 // Converts standard input, or the single FILE, to standard output.
 int convert_to_stdout(const CliOptions& options) {
   bool from_stdin = options.inputs.empty() || options.inputs[0] == "-";
-  ReadResult read = from_stdin ? addon::read_source_descriptor(STDIN_FILENO)
-                               : addon::read_source_file(options.inputs[0]);
-  if (auto* error = std::get_if<ReadError>(&read)) {
+  auto output = convert_source(
+      [&] {
+        return from_stdin ? addon::read_source_descriptor(STDIN_FILENO)
+                          : addon::read_source_file(options.inputs[0]);
+      },
+      options);
+  if (auto* error = std::get_if<ReadError>(&output)) {
     report(from_stdin ? "Failed to read standard input: " + error->display_text
                       : "Failed to read file " + options.inputs[0] + ": " +
                             error->display_text);
     return 1;
   }
-  std::string output = output_of(std::get<SourceText>(read), options);
-  if (!write_all(STDOUT_FILENO, output)) {
-    report("Failed to write standard output: " + addon::os_error_text(errno));
+  if (auto error = write_standard_output(std::get<std::string>(output))) {
+    report("Failed to write standard output: " + addon::os_error_text(*error));
     return 1;
   }
   return 0;
 }
 
-bool write_file(const std::string& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    report("Failed to write file " + path + ": " + addon::os_error_text(errno));
-    return false;
+// The inputs that the output paths would replace: two inputs with one
+// output name would overwrite each other, and an output that is an input
+// would destroy it. Reported before anything is written; false if any.
+bool outputs_are_safe(const CliOptions& options) {
+  const std::string& dir = *options.output_dir;
+  std::set<std::string> outputs;
+  for (const std::string& input : options.inputs) {
+    std::string output = output_path_for(dir, input, options.module);
+    if (!outputs.insert(output).second) {
+      report("several inputs would be written to " + output);
+      return false;
+    }
   }
-  bool written = write_all(fd, text);
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
+  // Compared by device and inode, so that other names for the same file
+  // (links, "./", symbolic links) are caught as well.
+  std::vector<std::pair<FileIdentity, const std::string*>> inputs;
+  for (const std::string& input : options.inputs) {
+    if (auto identity = identity_of(input)) inputs.emplace_back(*identity, &input);
   }
-  if (!written) {
-    report("Failed to write file " + path + ": " + addon::os_error_text(error));
+  for (const std::string& input : options.inputs) {
+    std::string output = output_path_for(dir, input, options.module);
+    auto identity = identity_of(output);
+    if (!identity) continue;
+    for (const auto& [input_identity, input_path] : inputs) {
+      if (input_identity == *identity) {
+        report("output " + output + " is the same file as input " +
+               *input_path + "; nothing was written");
+        return false;
+      }
+    }
   }
-  return written;
+  return true;
 }
 
 // Converts every FILE into its own file inside the output directory. A file
 // that fails is reported and the others are still converted.
 int convert_to_directory(const CliOptions& options) {
   const std::string& dir = *options.output_dir;
-  // Two inputs with one file name would silently overwrite each other.
-  std::set<std::string> outputs;
-  for (const std::string& input : options.inputs) {
-    std::string output = output_path_for(dir, input, options.module);
-    if (!outputs.insert(output).second) {
-      report("several inputs would be written to " + output);
-      return 1;
-    }
-  }
+  if (!outputs_are_safe(options)) return 1;
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
@@ -109,18 +126,30 @@ int convert_to_directory(const CliOptions& options) {
   }
   int status = 0;
   for (const std::string& input : options.inputs) {
-    ReadResult read = addon::read_source_file(input);
-    if (auto* read_error = std::get_if<ReadError>(&read)) {
+    auto output = convert_source(
+        [&] { return addon::read_source_file(input); }, options);
+    if (auto* read_error = std::get_if<ReadError>(&output)) {
       report("Failed to read file " + input + ": " + read_error->display_text);
       status = 1;
       continue;
     }
-    std::string text = output_of(std::get<SourceText>(read), options);
-    if (!write_file(output_path_for(dir, input, options.module), text)) {
+    std::string path = output_path_for(dir, input, options.module);
+    if (auto write_error = replace_file(path, std::get<std::string>(output))) {
+      report("Failed to write file " + path + ": " +
+             addon::os_error_text(*write_error));
       status = 1;
     }
   }
   return status;
+}
+
+// Writes one of the fixed texts (help, version) to standard output.
+int print(std::string_view text) {
+  if (auto error = write_standard_output(text)) {
+    report("Failed to write standard output: " + addon::os_error_text(*error));
+    return 1;
+  }
+  return 0;
 }
 
 int run(int argc, char** argv) {
@@ -131,14 +160,8 @@ int run(int argc, char** argv) {
     return 1;
   }
   const CliOptions& options = std::get<CliOptions>(parsed);
-  if (options.help) {
-    std::fputs(kUsageText, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (options.version) {
-    std::fputs("tessaline " TESSALINE_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  if (options.help) return print(kUsageText);
+  if (options.version) return print("tessaline " TESSALINE_VERSION "\n");
   return options.output_dir ? convert_to_directory(options)
                             : convert_to_stdout(options);
 }
@@ -146,4 +169,13 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace tessaline::cli
 
-int main(int argc, char** argv) { return tessaline::cli::run(argc, argv); }
+int main(int argc, char** argv) {
+  // Each input's own allocation failures are reported with that input;
+  // this is for the few that can happen around them.
+  try {
+    return tessaline::cli::run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    tessaline::cli::report("out of memory");
+    return 1;
+  }
+}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The reliability steps of CI, after npm test: the sanitizer build and its
-# runs, valgrind over the command-line program, a short fuzz run, and the
-# heavy stress forms. Installs what a fresh machine lacks for them.
+# The reliability steps of CI, after npm test: the benchmark built and run
+# once in its quick mode (so that it keeps compiling and running; its
+# figures are not judged here), the sanitizer build and its runs, valgrind
+# over the command-line program, a short fuzz run, and the heavy stress
+# forms. Installs what a fresh machine lacks for them.
 #   tests/reliability/ci.sh [FUZZ_SECONDS]   (default 120)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -18,6 +20,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 step() { echo; echo "=== reliability: $1 ($(date +%T))"; }
+
+step "benchmark build and quick run"
+# bench/run.mjs installs the peers and documents it needs (bench/setup.sh),
+# builds into its own directory and fails when a measurement fails.
+node bench/run.mjs --build-dir build-bench --quick
 
 step "sanitizer build and test suite"
 bash tests/reliability/sanitize.sh
