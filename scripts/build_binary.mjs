@@ -25,7 +25,8 @@ function fail(message) {
 const targets = {
   x64: {
     nativeOn: 'x64',
-    compiler: 'g++',
+    // CMake takes $CXX, else c++.
+    compiler: process.env.CXX || 'c++',
     install: 'apt-get install g++',
     cmakeArgs: [],
   },
