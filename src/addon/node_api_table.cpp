@@ -7,6 +7,7 @@
 #include <string>
 
 #include "addon/fatal.h"
+#include "addon/glibc_compat.h"
 
 namespace tessaline::addon {
 namespace {

@@ -168,6 +168,14 @@ ChildResult run_in_child_impl(void (*body)(void*), void* context) {
   result.log = read_all(log);
   result.stdout_text = read_all(out);
   result.stderr_text = read_all(err);
+#ifdef FAKE_HOST_EMULATOR_ABORT_NOTE
+  // An emulator reports the child's abort on the child's own stderr.
+  const std::string note = FAKE_HOST_EMULATOR_ABORT_NOTE;
+  std::string& text = result.stderr_text;
+  if (result.signal == SIGABRT && text.ends_with(note)) {
+    text.erase(text.size() - note.size());
+  }
+#endif
   ::close(log);
   ::close(out);
   ::close(err);
