@@ -99,6 +99,11 @@ test('normalisation bridges the differences by design and no others', () => {
       '<ul>\n<li>\n<h1></h1>\n\fa</li>\n</ul>\n', true],
     ['- #\n  x\fa\n', '<ul>\n<li>\n<h1></h1>\nxa</li>\n</ul>\n',
       '<ul>\n<li>\n<h1></h1>\nx\fa</li>\n</ul>\n', false],
+    // A blank line in a list item: the reference empties it, we keep what
+    // lies beyond the item's indentation; only inside an item.
+    ['- ```\n    \n  ```\n', '<ul>\n<li>\n<pre><code>\n</code></pre>\n</li>\n</ul>\n',
+      '<ul>\n<li>\n<pre><code>  \n</code></pre>\n</li>\n</ul>\n', true],
+    ['```\n  \n```\n', '<pre><code>\n</code></pre>\n', '<pre><code>  \n</code></pre>\n', false],
   ];
   for (const [document, reference, ours, same] of cases) {
     assert.equal(sameHtml(document, reference, ours), same, JSON.stringify([document, ours]));

@@ -190,12 +190,32 @@ function ourLineEndings(html) {
   return readings.map((reading) => reading.replace(/\r/g, '\n'));
 }
 
+// A line of our output made of spaces and tabs only, at the start of a code
+// block's content or after a line feed, and ending in a line feed or at the
+// end of the code.
+const WHITE_LINE = /(^|\n|<pre><code(?: class="[^"]*")?>)([ \t]+)(?=\n|<\/code>)/g;
+
+// Difference: on a blank line inside a list item the reference lets the
+// item take all the whitespace, so a code block or an HTML block inside the
+// item gets an empty line; CommonMark, and we, let the item take only its
+// own indentation and keep the rest on the line. Bridged only inside list
+// items: there our white lines are emptied. (The generated raw HTML holds
+// no "<li" or "</li>", so the items are counted on our tags alone.)
+function emptyWhiteLinesInItems(html) {
+  return html.replace(WHITE_LINE, (match, before, _white, offset) => {
+    const head = html.slice(0, offset);
+    const opened = head.split(/<li[ >]/).length - 1;
+    const closed = head.split('</li>').length - 1;
+    return opened > closed ? before : match;
+  });
+}
+
 // Our HTML in the forms it is compared in: one text, or several when line
 // endings can be read in more than one way; the first is the likeliest.
 export function normaliseOurs(html) {
   return ourLineEndings(html).map((text) =>
     rewriteHtml(
-      text
+      emptyWhiteLinesInItems(text)
         // Difference: the reference trims all JavaScript white space from
         // the start and end of a paragraph's or heading's content;
         // CommonMark, and we, strip only spaces and tabs.
