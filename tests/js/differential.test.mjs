@@ -136,6 +136,7 @@ test('normalisation bridges the differences by design and no others', () => {
     // Carriage return and line feed inside inline raw HTML: one line ending.
     ['a<b\r\nc>\n', '<p>a<b\nc></p>\n', '<p>a<b\r\nc></p>\n', true],
     ['a<b\r\nc>\n', '<p>a<b\nc></p>\n', '<p>a<b\n\nc></p>\n', false],
+    ['-<!--\r\n*<-->', '<p>-<!--\n*<--></p>\n', '<p>-<!--\r\n*<--></p>\n', true],
     ['[a](/u "b\r\nc")\n', '<p><a href="/u" title="b\nc">a</a></p>\n',
       '<p><a href="/u" title="b\r\nc">a</a></p>\n', true],
   ];

@@ -191,13 +191,14 @@ const MAX_AMBIGUOUS = 8;
 //
 // Inline raw HTML and link titles are copied as written, line endings
 // included, where the reference gets every line ending as a line feed. So a
-// carriage return and line feed inside a tag of a paragraph or heading (no
-// block can start there, and a "<" of its text is escaped) or inside an
-// attribute value is one line ending.
+// carriage return and line feed inside a raw HTML item of a paragraph or
+// heading (no block can start there, and a "<" of its text is escaped) or
+// inside an attribute value is one line ending.
 const crLfAsOne = (text) => text.replace(/\r\n/g, '\n');
+const RAW_HTML_ITEM = /<!--[^]*?-->|<\?[^]*?\?>|<!\[CDATA\[[^]*?\]\]>|<![A-Za-z][^>]*>|<\/?[A-Za-z][^<>]*>/g;
 function ourLineEndings(html) {
   const settled = rewriteHtml(html, { value: (tag, name, text) => crLfAsOne(text) })
-    .replace(/<(p|h[1-6])>[^]*?<\/\1>/g, (element) => element.replace(/<[^<>]*>/g, crLfAsOne))
+    .replace(/<(p|h[1-6])>[^]*?<\/\1>/g, (element) => element.replace(RAW_HTML_ITEM, crLfAsOne))
     .replace(new RegExp(`\\r\\n(?=${GUARDED_OPENING})`, 'g'), '\n')
     .replace(/\r\n(?! {0,3}<)|\r\n(?=<\/code>)/g, '\n\n');
   const pieces = settled.split('\r\n');
