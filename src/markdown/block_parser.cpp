@@ -224,7 +224,9 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
     case BlockKind::ListItem:
       if (c.blank) {
         if (n.first_child == kNoNode && n.task == TaskMark::None) return Match::No;
-        c.advance_next_nonspace();
+        // The item takes its own indentation and no more: what lies beyond
+        // stays for a code block or an HTML block inside it.
+        c.advance(std::min<std::size_t>(c.indent, n.a + n.b), true);
         return Match::Yes;
       }
       if (c.indent >= n.a + n.b) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "markdown/raw_html.h"
+
 namespace tessaline::markdown {
 
 namespace {
@@ -56,18 +58,13 @@ bool only_spaces_from(std::string_view text, std::size_t pos) {
   return true;
 }
 
-std::size_t skip_spaces(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-  return pos;
-}
-
 // A complete open or closing tag at the start of `text` followed only by
-// spaces and tabs: the start condition of kind 7.
+// spaces and tabs: the start condition of kind 7. The tag is read with the
+// grammar of inline raw HTML; `text` is one line, so the line ending that
+// grammar allows inside a tag never occurs.
 bool is_kind7(std::string_view text) {
-  std::size_t i = 1;
-  const bool closing = i < text.size() && text[i] == '/';
-  if (closing) ++i;
-  if (i >= text.size() || !is_letter(text[i])) return false;
+  const bool closing = text.size() > 1 && text[1] == '/';
+  std::size_t i = closing ? 2 : 1;
   const std::size_t name_start = i;
   while (i < text.size() && is_tag_char(text[i])) ++i;
   const std::string_view name = text.substr(name_start, i - name_start);
@@ -80,54 +77,9 @@ bool is_kind7(std::string_view text) {
     if (key == "pre" || key == "script" || key == "style" || key == "textarea")
       return false;
   }
-  if (closing) {
-    i = skip_spaces(text, i);
-    if (i >= text.size() || text[i] != '>') return false;
-    return only_spaces_from(text, i + 1);
-  }
-  for (;;) {
-    const std::size_t before = i;
-    i = skip_spaces(text, i);
-    if (i >= text.size()) return false;
-    if (text[i] == '>') return only_spaces_from(text, i + 1);
-    if (text[i] == '/') {
-      return i + 1 < text.size() && text[i + 1] == '>' && only_spaces_from(text, i + 2);
-    }
-    if (i == before) return false;  // an attribute needs whitespace before it
-    const char c = text[i];
-    if (!(is_letter(c) || c == '_' || c == ':')) return false;
-    ++i;
-    while (i < text.size() && (is_letter(text[i]) || is_digit(text[i]) ||
-                               text[i] == '_' || text[i] == '.' ||
-                               text[i] == ':' || text[i] == '-'))
-      ++i;
-    // Optional value.
-    const std::size_t after_name = i;
-    std::size_t j = skip_spaces(text, i);
-    if (j < text.size() && text[j] == '=') {
-      j = skip_spaces(text, j + 1);
-      if (j >= text.size()) return false;
-      const char q = text[j];
-      if (q == '"' || q == '\'') {
-        const std::size_t close = text.find(q, j + 1);
-        if (close == std::string_view::npos) return false;
-        i = close + 1;
-      } else {
-        const std::size_t value_start = j;
-        while (j < text.size()) {
-          const char v = text[j];
-          if (v == ' ' || v == '\t' || v == '"' || v == '\'' || v == '=' ||
-              v == '<' || v == '>' || v == '`' || static_cast<unsigned char>(v) < 0x20)
-            break;
-          ++j;
-        }
-        if (j == value_start) return false;
-        i = j;
-      }
-    } else {
-      i = after_name;
-    }
-  }
+  RawHtmlMemo memo;
+  const std::size_t end = scan_html_tag(text, 0, memo);
+  return end != std::string_view::npos && only_spaces_from(text, end);
 }
 
 bool contains_ci(std::string_view line, std::string_view needle) {

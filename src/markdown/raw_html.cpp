@@ -94,13 +94,18 @@ std::size_t scan_closing_tag(std::string_view t, std::size_t pos) {
 
 }  // namespace
 
+std::size_t scan_html_tag(std::string_view t, std::size_t pos,
+                          RawHtmlMemo& memo) {
+  if (pos + 1 >= t.size()) return npos;
+  return t[pos + 1] == '/' ? scan_closing_tag(t, pos) : scan_open_tag(t, pos, memo);
+}
+
 std::size_t scan_raw_html(std::string_view t, std::size_t pos,
                           RawHtmlMemo& memo) {
   const std::size_t n = t.size();
   if (pos + 1 >= n) return npos;
   const char c = t[pos + 1];
-  if (is_letter(c)) return scan_open_tag(t, pos, memo);
-  if (c == '/') return scan_closing_tag(t, pos);
+  if (is_letter(c) || c == '/') return scan_html_tag(t, pos, memo);
   if (c == '?') {
     return find_terminator(t, pos, pos + 2, "?>", memo.no_instruction_end_after);
   }

@@ -18,6 +18,12 @@ struct RawHtmlMemo {
   std::size_t no_single_quote_after = std::string_view::npos;
 };
 
+// An open or closing tag starting at text[pos] == '<'. Returns the offset
+// just past it, or npos. The one tag grammar: inline raw HTML and the start
+// of an HTML block of kind 7 both read tags with it.
+std::size_t scan_html_tag(std::string_view text, std::size_t pos,
+                          RawHtmlMemo& memo);
+
 // An HTML item starting at text[pos] == '<'. Returns the offset just past
 // it, or npos.
 std::size_t scan_raw_html(std::string_view text, std::size_t pos,

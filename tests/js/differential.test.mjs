@@ -1,18 +1,22 @@
 // Differential test against commonmark.js, the CommonMark reference
-// implementation for JavaScript: random token-soup documents must convert to
-// the same HTML, apart from the known differences that
-// support/html_forms.mjs names. More documents, and failures shrunk to small
-// examples: npm run differential -- --minimise. TESSALINE_ADDON=path/to/
+// implementation for JavaScript: generated documents must convert to the
+// same HTML, apart from the known differences that support/html_forms.mjs
+// names. Three series: token soup, nested containers and inline-heavy
+// paragraphs. More documents, and failures shrunk to small examples:
+// npm run differential -- --minimise. TESSALINE_ADDON=path/to/
 // tessaline.node tests a build other than the package's own.
 import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
 
-import { describeFailure, referenceHtml, runDifferential } from './support/differential.mjs';
+import { describeFailure, GENERATORS, referenceHtml, runDifferential } from './support/differential.mjs';
 import { htmlOfModuleText, TessalineConverter } from './support/tessaline_html.mjs';
 import { sameHtml } from './support/html_forms.mjs';
-import { soupDocument } from './support/token_soup.mjs';
 
-const SEEDS = [1, 2, 3, 20240531];
+const RUNS = [
+  { generator: 'soup', seeds: [1, 2, 3, 20240531] },
+  { generator: 'containers', seeds: [1, 2, 3] },
+  { generator: 'inline', seeds: [1, 2, 3] },
+];
 const DOCUMENTS_PER_SEED = 3000;
 const SHOWN = 3;
 
@@ -22,19 +26,26 @@ let converter;
 const ourConverter = () => (converter ??= new TessalineConverter(process.env.TESSALINE_ADDON));
 after(() => converter?.close());
 
-for (const seed of SEEDS) {
-  test(`token soup, seed ${seed}: ${DOCUMENTS_PER_SEED} documents match commonmark.js`, () => {
-    const { failures } = runDifferential({ seed, count: DOCUMENTS_PER_SEED, converter: ourConverter() });
-    if (failures.length > 0) {
-      const shown = failures.slice(0, SHOWN).map(describeFailure).join('\n\n');
-      assert.fail(
-        `${failures.length} of ${DOCUMENTS_PER_SEED} documents differ; the first ${Math.min(
-          SHOWN,
-          failures.length,
-        )}:\n\n${shown}`,
-      );
-    }
-  });
+for (const { generator, seeds } of RUNS) {
+  for (const seed of seeds) {
+    test(`${generator}, seed ${seed}: ${DOCUMENTS_PER_SEED} documents match commonmark.js`, () => {
+      const { failures } = runDifferential({
+        generator,
+        seed,
+        count: DOCUMENTS_PER_SEED,
+        converter: ourConverter(),
+      });
+      if (failures.length > 0) {
+        const shown = failures.slice(0, SHOWN).map(describeFailure).join('\n\n');
+        assert.fail(
+          `${failures.length} of ${DOCUMENTS_PER_SEED} documents differ; the first ${Math.min(
+            SHOWN,
+            failures.length,
+          )}:\n\n${shown}`,
+        );
+      }
+    });
+  }
 }
 
 // The harness decides what a passing document means, so its own parts are
@@ -49,16 +60,27 @@ test('the module text is unescaped exactly', () => {
   assert.throws(() => htmlOfModuleText('export default `a`'), /not a module text/);
 });
 
-test('the soup is reproducible and varied', () => {
-  assert.equal(soupDocument(7, 3), soupDocument(7, 3));
-  const documents = new Set();
-  for (let i = 0; i < 200; i++) documents.add(soupDocument(7, i));
-  assert.ok(documents.size > 190, `only ${documents.size} distinct documents of 200`);
-  const all = [...documents].join('');
-  for (const needle of ['\r\n', '\t', '```', '> ', '](', '<!--', '&#', '*', '`']) {
-    assert.ok(all.includes(needle), `no ${JSON.stringify(needle)} in 200 documents`);
-  }
-});
+// What each series must hold somewhere in 200 documents.
+const NEEDLES = {
+  soup: ['\r\n', '\t', '```', '> ', '](', '<!--', '&#', '*', '`'],
+  containers: ['> ', '- ', '1. ', '\t', '```', '~~~', '    ', '<!--', '<?', '<![CDATA[', '<!D', '<pre>',
+    '<div>', '</span>', '===', '---', ']:\n', '\n\n'],
+  inline: ['****', '____', '\u3000', '„', '£', '[[', '"t"', "'t'", '(t)', '``', '&#', '\\*', '<http',
+    '<span>', '<!--', '  \n', '\\\n'],
+};
+
+for (const [generator, documentOf] of Object.entries(GENERATORS)) {
+  test(`the ${generator} series is reproducible and varied`, () => {
+    assert.equal(documentOf(7, 3), documentOf(7, 3));
+    const documents = new Set();
+    for (let i = 0; i < 200; i++) documents.add(documentOf(7, i));
+    assert.ok(documents.size > 190, `only ${documents.size} distinct documents of 200`);
+    const all = [...documents].join('');
+    for (const needle of NEEDLES[generator]) {
+      assert.ok(all.includes(needle), `no ${JSON.stringify(needle)} in 200 documents`);
+    }
+  });
+}
 
 test('normalisation bridges the differences by design and no others', () => {
   const cases = [
@@ -100,6 +122,24 @@ test('normalisation bridges the differences by design and no others', () => {
       '<ul>\n<li>\n<h1></h1>\n\fa</li>\n</ul>\n', true],
     ['- #\n  x\fa\n', '<ul>\n<li>\n<h1></h1>\nxa</li>\n</ul>\n',
       '<ul>\n<li>\n<h1></h1>\nx\fa</li>\n</ul>\n', false],
+    // A blank line in a list item: the reference empties it, we keep what
+    // lies beyond the item's indentation; only inside an item.
+    ['- ```\n    \n  ```\n', '<ul>\n<li>\n<pre><code>\n</code></pre>\n</li>\n</ul>\n',
+      '<ul>\n<li>\n<pre><code>  \n</code></pre>\n</li>\n</ul>\n', true],
+    ['```\n  \n```\n', '<pre><code>\n</code></pre>\n', '<pre><code>  \n</code></pre>\n', false],
+    ['- > ```\n>   \n', '<ul>\n<li>\n<blockquote>\n<pre><code>\n</code></pre>\n</blockquote>\n</li>\n</ul>\n',
+      '<ul>\n<li>\n<blockquote>\n<pre><code>  \n</code></pre>\n</blockquote>\n</li>\n</ul>\n', false],
+    // An HTML block that opens a list item: with or without the line feed.
+    ['- <div>\n', '<ul>\n<li>\n<div>\n</li>\n</ul>\n', '<ul>\n<li><div>\n</li>\n</ul>\n', true],
+    ['- <div>\n', '<ul>\n<li>\n<div>\n</li>\n</ul>\n', '<ul>\n<li>\n<div>\n</li>\n</ul>\n', true],
+    ['- a\n\n  b\n', '<ul>\n<li>\n<p>a</p>\n<p>b</p>\n</li>\n</ul>\n',
+      '<ul>\n<li><p>a</p>\n<p>b</p>\n</li>\n</ul>\n', false],
+    // Carriage return and line feed inside inline raw HTML: one line ending.
+    ['a<b\r\nc>\n', '<p>a<b\nc></p>\n', '<p>a<b\r\nc></p>\n', true],
+    ['a<b\r\nc>\n', '<p>a<b\nc></p>\n', '<p>a<b\n\nc></p>\n', false],
+    ['-<!--\r\n*<-->', '<p>-<!--\n*<--></p>\n', '<p>-<!--\r\n*<--></p>\n', true],
+    ['[a](/u "b\r\nc")\n', '<p><a href="/u" title="b\nc">a</a></p>\n',
+      '<p><a href="/u" title="b\r\nc">a</a></p>\n', true],
   ];
   for (const [document, reference, ours, same] of cases) {
     assert.equal(sameHtml(document, reference, ours), same, JSON.stringify([document, ours]));

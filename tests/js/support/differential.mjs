@@ -1,4 +1,4 @@
-// The differential comparison: token-soup documents through commonmark.js
+// The differential comparison: generated documents through commonmark.js
 // (the CommonMark reference implementation for JavaScript, used only as an
 // oracle) and through our processMarkdown in the plain dialect.
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -7,10 +7,19 @@ import { HtmlRenderer, Parser } from 'commonmark';
 
 import { sameHtml, normaliseOurs, normaliseReference } from './html_forms.mjs';
 import { minimise } from './minimise.mjs';
+import { inlineDocument } from './inline_paragraphs.mjs';
+import { containersDocument } from './nested_containers.mjs';
 import { soupDocument, withinSoupRules } from './token_soup.mjs';
 import { TessalineConverter } from './tessaline_html.mjs';
 
 export const FAILURE_DIR = '/tmp/tessaline-differential';
+
+// The document series, by name: each maps a seed and an index to a document.
+export const GENERATORS = {
+  soup: soupDocument,
+  containers: containersDocument,
+  inline: inlineDocument,
+};
 
 // The oracle's HTML. Every lone carriage return of the document reaches the
 // oracle as a line feed: CommonMark reads both alike, and so does
@@ -36,9 +45,9 @@ export function shown(text) {
 
 // Writes the document and both outputs next to each other and returns the
 // document's path.
-function saveFailure(seed, index, markdown, reference, ours) {
+function saveFailure(generator, seed, index, markdown, reference, ours) {
   mkdirSync(FAILURE_DIR, { recursive: true });
-  const base = path.join(FAILURE_DIR, `seed-${seed}-doc-${index}`);
+  const base = path.join(FAILURE_DIR, `${generator}-seed-${seed}-doc-${index}`);
   writeFileSync(`${base}.md`, markdown);
   writeFileSync(`${base}.reference.html`, reference);
   writeFileSync(`${base}.ours.html`, ours);
@@ -65,13 +74,14 @@ export function minimal(markdown, converter) {
   return { markdown: small, reference: referenceHtml(small), ours: converter.toHtml(small, false) };
 }
 
-export function describeFailure({ seed, index, markdown, reference, ours, file }) {
+export function describeFailure({ generator, seed, index, markdown, reference, ours, file }) {
   const expected = normaliseReference(reference);
   const [actual] = normaliseOurs(ours);
   let at = 0;
   while (at < expected.length && expected[at] === actual[at]) at++;
   return [
-    `seed ${seed}, document ${index} (npm run differential -- --seed ${seed} --first ${index} --count 1 --minimise)`,
+    `${generator} seed ${seed}, document ${index} (npm run differential -- --generator ${generator} ` +
+      `--seed ${seed} --first ${index} --count 1 --minimise)`,
     `saved as ${file} (with .reference.html and .ours.html beside it)`,
     `markdown:  ${shown(markdown)}`,
     `reference: ${shown(reference)}`,
@@ -82,15 +92,18 @@ export function describeFailure({ seed, index, markdown, reference, ours, file }
   ].join('\n');
 }
 
-// Compares documents `first` to `first + count - 1` of the series `seed`.
-// Returns the number compared and the failures, each with what it takes to
-// reproduce it. A conversion that throws counts as a failure too.
-export function runDifferential({ seed, count, first = 0, addonPath, converter }) {
+// Compares documents `first` to `first + count - 1` of the series `seed` of
+// `generator` (a name of GENERATORS). Returns the number compared and the
+// failures, each with what it takes to reproduce it. A conversion that
+// throws counts as a failure too.
+export function runDifferential({ generator = 'soup', seed, count, first = 0, addonPath, converter }) {
+  const documentOf = GENERATORS[generator];
+  if (!documentOf) throw new Error(`no document generator named ${generator}`);
   const own = converter ?? new TessalineConverter(addonPath);
   const failures = [];
   try {
     for (let index = first; index < first + count; index++) {
-      const markdown = soupDocument(seed, index);
+      const markdown = documentOf(seed, index);
       const reference = referenceHtml(markdown);
       let ours;
       try {
@@ -99,8 +112,8 @@ export function runDifferential({ seed, count, first = 0, addonPath, converter }
         ours = `(processMarkdown failed: ${error.message})`;
       }
       if (!sameHtml(markdown, reference, ours)) {
-        const file = saveFailure(seed, index, markdown, reference, ours);
-        failures.push({ seed, index, markdown, reference, ours, file });
+        const file = saveFailure(generator, seed, index, markdown, reference, ours);
+        failures.push({ generator, seed, index, markdown, reference, ours, file });
       }
     }
   } finally {

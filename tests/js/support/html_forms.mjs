@@ -132,6 +132,15 @@ const EMPTY_LANGUAGE = /<code class="language-">/g;
 // thematic break; we write the thematic break alone.
 const EMPTY_PARAGRAPH_BEFORE_BREAK = /<p><\/p>\n(?=<hr \/>)/g;
 
+// Difference: an HTML block writes nothing before itself, so where one
+// opens a list item we write "<li><div>" (that is the markup table's rule)
+// and the reference writes "<li>\n<div>". The line feed after "<li>" is
+// dropped on both sides wherever no block of ours with an opening of its
+// own follows, so the comparison holds with the line feed and without it;
+// whitespace between tags is what the CommonMark suite's runner also
+// ignores when it compares normalised HTML.
+const ITEM_THEN_HTML_BLOCK = /<li>\n(?=<(?!p>|h[1-6]>|ul>|ol[ >]|li>|blockquote>|hr \/>|pre><code))/g;
+
 export function normaliseReference(html) {
   const repaired = escapeRawHtmlInAlt(html).replace(EMPTY_PARAGRAPH_BEFORE_BREAK, '');
   return rewriteHtml(repaired, {
@@ -139,7 +148,9 @@ export function normaliseReference(html) {
     // "&quot;"; we write the quote itself.
     content: (text) => text.replace(/&quot;/g, '"'),
     value: (tag, name, text) => commonValue(tag, name, referenceValue(tag, name, text)),
-  }).replace(EMPTY_LANGUAGE, '<code>');
+  })
+    .replace(EMPTY_LANGUAGE, '<code>')
+    .replace(ITEM_THEN_HTML_BLOCK, '<li>');
 }
 
 // A run of white space that holds at least one character of JS_ONLY.
@@ -177,8 +188,17 @@ const MAX_AMBIGUOUS = 8;
 // of the same one), so both readings are offered there. (A carriage return
 // that we wrongly kept before a line feed reads like one of these; the
 // fixture cases check that rule.)
+//
+// Inline raw HTML and link titles are copied as written, line endings
+// included, where the reference gets every line ending as a line feed. So a
+// carriage return and line feed inside a raw HTML item of a paragraph or
+// heading (no block can start there, and a "<" of its text is escaped) or
+// inside an attribute value is one line ending.
+const crLfAsOne = (text) => text.replace(/\r\n/g, '\n');
+const RAW_HTML_ITEM = /<!--[^]*?-->|<\?[^]*?\?>|<!\[CDATA\[[^]*?\]\]>|<![A-Za-z][^>]*>|<\/?[A-Za-z][^<>]*>/g;
 function ourLineEndings(html) {
-  const settled = html
+  const settled = rewriteHtml(html, { value: (tag, name, text) => crLfAsOne(text) })
+    .replace(/<(p|h[1-6])>[^]*?<\/\1>/g, (element) => element.replace(RAW_HTML_ITEM, crLfAsOne))
     .replace(new RegExp(`\\r\\n(?=${GUARDED_OPENING})`, 'g'), '\n')
     .replace(/\r\n(?! {0,3}<)|\r\n(?=<\/code>)/g, '\n\n');
   const pieces = settled.split('\r\n');
@@ -190,19 +210,51 @@ function ourLineEndings(html) {
   return readings.map((reading) => reading.replace(/\r/g, '\n'));
 }
 
+// A line of our output made of spaces and tabs only, at the start of a code
+// block's content or after a line feed, and ending in a line feed or at the
+// end of the code.
+const WHITE_LINE = /(^|\n|<pre><code(?: class="[^"]*")?>)([ \t]+)(?=\n|<\/code>)/g;
+
+// Whether the innermost list item or block quote open at `offset` of our
+// HTML is a list item.
+function innermostIsItem(html, offset) {
+  const open = [];
+  for (const tag of html.slice(0, offset).matchAll(/<(\/?)(li|blockquote)[ >]/g)) {
+    if (tag[1]) open.pop();
+    else open.push(tag[2]);
+  }
+  return open.at(-1) === 'li';
+}
+
+// Difference: on a blank line the reference lets a list item take all the
+// white space, so a code block or an HTML block whose nearest container is
+// the item gets an empty line; CommonMark, and we, let the item take only
+// its own indentation and keep the rest on the line. Bridged only there:
+// such white lines of ours are emptied. (A line inside a block quote in the
+// item holds a ">", so the item does not see it blank. The generated raw
+// HTML holds no "<li" or "<blockquote", so the containers are counted on
+// our tags alone.)
+function emptyWhiteLinesInItems(html) {
+  return html.replace(WHITE_LINE, (match, before, _white, offset) =>
+    innermostIsItem(html, offset) ? before : match,
+  );
+}
+
 // Our HTML in the forms it is compared in: one text, or several when line
 // endings can be read in more than one way; the first is the likeliest.
 export function normaliseOurs(html) {
   return ourLineEndings(html).map((text) =>
     rewriteHtml(
-      text
+      emptyWhiteLinesInItems(text)
         // Difference: the reference trims all JavaScript white space from
         // the start and end of a paragraph's or heading's content;
         // CommonMark, and we, strip only spaces and tabs.
         .replace(CONTENT_START, '$1')
         .replace(CONTENT_END, '$1'),
       { value: commonValue },
-    ).replace(EMPTY_LANGUAGE, '<code>'),
+    )
+      .replace(EMPTY_LANGUAGE, '<code>')
+      .replace(ITEM_THEN_HTML_BLOCK, '<li>'),
   );
 }
 
