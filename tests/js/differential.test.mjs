@@ -134,6 +134,12 @@ test('normalisation bridges the differences by design and no others', () => {
     ['- <div>\n', '<ul>\n<li>\n<div>\n</li>\n</ul>\n', '<ul>\n<li>\n<div>\n</li>\n</ul>\n', true],
     ['- a\n\n  b\n', '<ul>\n<li>\n<p>a</p>\n<p>b</p>\n</li>\n</ul>\n',
       '<ul>\n<li><p>a</p>\n<p>b</p>\n</li>\n</ul>\n', false],
+    // An HTML block after a tight item's text or restored spaces goes on the
+    // same line in ours; never so before our own block markup.
+    ["1. '\n<?x?>\n", "<ol>\n<li>'\n<?x?>\n</li>\n</ol>\n", "<ol>\n<li>'<?x?>\n</li>\n</ol>\n", true],
+    ['- x\n   <!-- -->\n', '<ul>\n<li>x\n  <!-- -->\n</li>\n</ul>\n', '<ul>\n<li>x  <!-- -->\n</li>\n</ul>\n', true],
+    ['- x\n- y\n', '<ul>\n<li>x</li>\n<li>y</li>\n</ul>\n', '<ul>\n<li>x</li><li>y</li>\n</ul>\n', false],
+    ['- x\n  # y\n', '<ul>\n<li>x\n<h1>y</h1>\n</li>\n</ul>\n', '<ul>\n<li>x<h1>y</h1>\n</li>\n</ul>\n', false],
     // Carriage return and line feed inside inline raw HTML: one line ending.
     ['a<b\r\nc>\n', '<p>a<b\nc></p>\n', '<p>a<b\r\nc></p>\n', true],
     ['a<b\r\nc>\n', '<p>a<b\nc></p>\n', '<p>a<b\n\nc></p>\n', false],

@@ -258,19 +258,52 @@ export function normaliseOurs(html) {
   );
 }
 
+// Difference: an HTML block writes nothing before itself, so where it
+// follows output that does not end in a line feed (the text of a tight
+// list item's paragraph, or spaces restored before it) it goes on the same
+// line in ours; the reference starts it on a new line. So a line feed of
+// the reference's that stands where ours has none, after a character other
+// than a line feed and before at most three spaces and a "<", is skipped.
+// Whitespace between block-level markup is what the CommonMark suite's own
+// runner also ignores when it compares normalised HTML.
+// The line feed must not stand before markup of our own blocks, which
+// writes its own line feed where one is due.
+const OWN_BLOCK_MARKUP = new RegExp(`^(?:${GUARDED_OPENING}|</(?:li|p|blockquote|[uo]l|h[1-6])>|</code></pre>)`);
+function skipsLineFeedBeforeHtmlBlock(expected, i, actual, j) {
+  if (expected[i] !== '\n' || j === 0 || actual[j - 1] === '\n' || actual[j] !== expected[i + 1]) {
+    return false;
+  }
+  const next = expected.slice(i + 1, i + 50);
+  return /^ {0,3}</.test(next) && !OWN_BLOCK_MARKUP.test(next.trimStart());
+}
+
 // Difference: when the last line of the source has no line ending and ends
 // a code block or an HTML block, we deliver it without one; the reference
-// adds a line feed. So for such a document, our HTML with one line feed
-// inserted where the two first part also counts as equal.
-function sameWithLastLine(document, expected, actual) {
+// adds a line feed. So for such a document one line feed of the
+// reference's that ours lacks is skipped as well.
+function sameAligned(document, expected, actual) {
   if (expected === actual) return true;
-  if (/[\r\n]$/.test(document) || document === '') return false;
+  let lastLineFeed = !/[\r\n]$/.test(document) && document !== '';
   let i = 0;
-  while (i < actual.length && actual[i] === expected[i]) i++;
-  return expected === `${actual.slice(0, i)}\n${actual.slice(i)}`;
+  let j = 0;
+  for (;;) {
+    while (i < expected.length && j < actual.length && expected[i] === actual[j]) {
+      i++;
+      j++;
+    }
+    if (i === expected.length && j === actual.length) return true;
+    if (skipsLineFeedBeforeHtmlBlock(expected, i, actual, j)) {
+      i++;
+    } else if (lastLineFeed && expected[i] === '\n') {
+      lastLineFeed = false;
+      i++;
+    } else {
+      return false;
+    }
+  }
 }
 
 export function sameHtml(document, reference, ours) {
   const expected = normaliseReference(reference);
-  return normaliseOurs(ours).some((actual) => sameWithLastLine(document, expected, actual));
+  return normaliseOurs(ours).some((actual) => sameAligned(document, expected, actual));
 }
