@@ -79,14 +79,40 @@ function convertToStdout(options) {
   return 0;
 }
 
-function sameFile(a, b) {
+// The device and inode of `file`, or null when it does not exist.
+function identityOf(file) {
   try {
-    const first = fs.statSync(a);
-    const second = fs.statSync(b);
-    return first.dev === second.dev && first.ino === second.ino;
+    const { dev, ino } = fs.statSync(file);
+    return `${dev}:${ino}`;
   } catch {
-    return false;
+    return null;
   }
+}
+
+// Refuses, before anything is written, two inputs that map to one output and
+// an output that is one of the inputs under another name (a link, "./").
+function outputsAreSafe(options, outputs) {
+  const seen = new Set();
+  for (const output of outputs) {
+    if (seen.has(output)) {
+      report(`several inputs would be written to ${output}`);
+      return false;
+    }
+    seen.add(output);
+  }
+  const inputs = new Map();
+  for (const input of options.inputs) {
+    const identity = identityOf(input);
+    if (identity !== null && !inputs.has(identity)) inputs.set(identity, input);
+  }
+  for (const output of outputs) {
+    const input = inputs.get(identityOf(output));
+    if (input !== undefined) {
+      report(`output ${output} is the same file as input ${input}; nothing was written`);
+      return false;
+    }
+  }
+  return true;
 }
 
 // Converts every FILE into its own file inside the output directory. A file
@@ -94,14 +120,7 @@ function sameFile(a, b) {
 function convertToDirectory(options) {
   const dir = options.outputDir;
   const outputs = options.inputs.map((input) => outputPathFor(dir, input, options.module));
-  const seen = new Set();
-  for (const output of outputs) {
-    if (seen.has(output)) {
-      report(`several inputs would be written to ${output}`);
-      return 1;
-    }
-    seen.add(output);
-  }
+  if (!outputsAreSafe(options, outputs)) return 1;
   try {
     fs.mkdirSync(dir, { recursive: true });
   } catch (error) {
@@ -113,11 +132,6 @@ function convertToDirectory(options) {
   let status = 0;
   options.inputs.forEach((input, index) => {
     const output = outputs[index];
-    if (sameFile(input, output)) {
-      report(`Failed to write file ${output}: it is the input file ${input}`);
-      status = 1;
-      return;
-    }
     let text;
     try {
       text = convertFile(input, options);
@@ -137,11 +151,13 @@ function convertToDirectory(options) {
   return status;
 }
 
+// Writes one of the fixed texts (help, version) to standard output.
 function writeStdout(text) {
   try {
     writeAll(1, Buffer.from(text));
     return 0;
-  } catch {
+  } catch (error) {
+    report(`Failed to write standard output: ${osErrorText(error)}`);
     return 1;
   }
 }

@@ -154,9 +154,9 @@ test('tessaline -o DIR refuses to overwrite its input', () => {
   mkdirSync(file('same'), { recursive: true });
   writeFileSync(file('same/page.html'), '# Not HTML yet\n');
   assert.deepEqual(tessaline(['-o', 'same', 'same/page.html', 'title.md']),
-    failed('tessaline: Failed to write file same/page.html: it is the input file same/page.html\n'));
+    failed('tessaline: output same/page.html is the same file as input same/page.html; nothing was written\n'));
   assert.equal(readFileSync(file('same/page.html'), 'utf8'), '# Not HTML yet\n');
-  assert.equal(readFileSync(file('same/title.html'), 'utf8'), '<h1>Title</h1>\n');
+  assert.equal(existsSync(file('same/title.html')), false);
 });
 
 // Runs the command line in a shell that sets a resource limit first.

@@ -24,6 +24,13 @@ const programs = [
     command: [fileURLToPath(new URL('../../build/tessaline', import.meta.url))],
     addressSpaceKiB: 32 * 1024,
   },
+  {
+    // What users run: the JavaScript command line over the add-on. Node.js
+    // reserves far more address space for itself.
+    name: 'JavaScript',
+    command: [process.execPath, fileURLToPath(new URL('../../bin/tessaline.js', import.meta.url))],
+    addressSpaceKiB: 900 * 1024,
+  },
 ];
 
 const isRoot = process.getuid?.() === 0;
