@@ -33,7 +33,6 @@ function isOutOfMemory(error) {
 }
 
 function convertStandardInput(options) {
-  const { createMarkdownToHtml } = require('../markdown_to_html.js');
   let bytes;
   try {
     bytes = readAll(0);
@@ -42,7 +41,7 @@ function convertStandardInput(options) {
   }
   let html;
   try {
-    html = createMarkdownToHtml(addon())(bytes, { extensions: options.extensions });
+    html = addon().markdownToHtml(bytes, { extensions: options.extensions });
   } catch (error) {
     if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
     throw new Error(`Failed to read standard input: ${isOutOfMemory(error) ? 'out of memory' : error.message}`);
