@@ -95,15 +95,15 @@ Outcome queue(CallContext& context, const char* function_name, ResultShape shape
 
     const NodeApiTable& api = node_api();
     napi_value promise;
-    check_script_status(api.create_promise(env, &conversion->deferred, &promise),
+    check_script_status(env, api.create_promise(env, &conversion->deferred, &promise),
                         "napi_create_promise");
-    check_script_status(api.create_async_work(env, nullptr, js_string(env, function_name), execute,
+    check_script_status(env, api.create_async_work(env, nullptr, js_string(env, function_name), execute,
                                               complete, conversion.get(), &conversion->work),
                         "napi_create_async_work");
     const napi_status queued = api.queue_async_work(env, conversion->work);
     if (queued != napi_ok) {
       api.delete_async_work(env, conversion->work);
-      check_script_status(queued, "napi_queue_async_work");
+      check_script_status(env, queued, "napi_queue_async_work");
     }
     conversion.release();  // owned by the work until complete() runs
     return Outcome::value(promise);

@@ -13,7 +13,7 @@ namespace {
 class HandleScope {
  public:
   explicit HandleScope(napi_env env) : env_(env) {
-    check_script_status(node_api().open_handle_scope(env, &scope_), "napi_open_handle_scope");
+    check_script_status(env_, node_api().open_handle_scope(env, &scope_), "napi_open_handle_scope");
   }
   ~HandleScope() { node_api().close_handle_scope(env_, scope_); }
   HandleScope(const HandleScope&) = delete;
@@ -30,7 +30,7 @@ bool JsHighlighter::highlight(std::string_view code, std::string_view language, 
   HandleScope scope(env_);
   const napi_value arguments[2] = {js_string(env_, code), js_string(env_, language)};
   napi_value result;
-  check_script_status(node_api().call_function(env_, js_undefined(env_), function_, 2, arguments,
+  check_script_status(env_, node_api().call_function(env_, js_undefined(env_), function_, 2, arguments,
                                                &result),
                       "napi_call_function");
   switch (type_of(env_, result)) {

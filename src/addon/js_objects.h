@@ -18,7 +18,7 @@ namespace tessaline::addon {
 struct ScriptThrew {};
 
 // check_status that turns a pending exception into ScriptThrew.
-void check_script_status(napi_status status, const char* call);
+void check_script_status(napi_env env, napi_status status, const char* call);
 
 napi_value js_undefined(napi_env env);
 napi_value js_null(napi_env env);

@@ -119,7 +119,9 @@ void HeadingEvents::end_heading() {
   in_heading_ = false;
   if (holding_) {
     holding_ = false;
-    id_.emplace(slugs_.unique_slug(text_));
+    std::string slug = slugs_.unique_slug(text_);
+    if (slug.empty()) return finish_entry();
+    id_.emplace(std::move(slug));
     RenderEvent& open = held_.front();
     held_decoration_ = open.heading() != nullptr ? *open.heading() : HeadingDecoration{};
     held_decoration_.id = held_texts_.emplace_back(*id_);
@@ -127,6 +129,10 @@ void HeadingEvents::end_heading() {
     detail.heading = &held_decoration_;
     open.detail = &detail;
   }
+  finish_entry();
+}
+
+void HeadingEvents::finish_entry() {
   if (headings_ != nullptr) headings_->push_back({depth_, std::move(text_), std::move(id_)});
   text_.clear();
   id_.reset();

@@ -53,6 +53,7 @@ class HeadingEvents {
   void observe(const RenderEvent& event);
   void hold(const RenderEvent& event);
   void end_heading();
+  void finish_entry();  // appends the heading's entry and clears its state
 
   MarkdownParser& parser_;
   const bool assign_ids_;

@@ -122,6 +122,7 @@ void HeadingSlugs::reserve(std::string_view id) {
 std::string HeadingSlugs::unique_slug(std::string_view text) {
   std::string base;
   append_slug(text, base);
+  if (base.empty()) return base;
   if (!taken_.contains(base)) {
     taken_.insert(base);
     return base;

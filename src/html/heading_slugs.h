@@ -23,7 +23,8 @@ class HeadingSlugs {
   void reserve(std::string_view id);
 
   // The slug of `text`, with a numeric suffix when an earlier heading
-  // already has it; the result is taken from then on.
+  // already has it; the result is taken from then on. Empty, and nothing
+  // taken, when the text keeps no character: such a heading gets no id.
   std::string unique_slug(std::string_view text);
 
  private:
