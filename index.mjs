@@ -2,5 +2,6 @@
 // entry, so `import` and `require` share one exports object.
 import tessaline from './index.js';
 
-export const { processMarkdown, markdownToHtml } = tessaline;
+export const { processMarkdown, markdownToHtml, renderMarkdown, markdownToHtmlAsync, renderMarkdownAsync } =
+  tessaline;
 export default tessaline;

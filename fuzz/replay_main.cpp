@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/document_checks.h"
+#include "fuzz/option_checks.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ int main(int argc, char** argv) {
   }
   for (const auto& path : inputs) {
     std::fprintf(stderr, "%s\n", path.c_str());
-    tessaline::fuzz::check_document(read_whole(path));
+    const std::string input = read_whole(path);
+    tessaline::fuzz::check_document(input);
+    tessaline::fuzz::check_options(input);
   }
   std::fprintf(stderr, "%zu inputs passed every check\n", inputs.size());
   return 0;

@@ -2,6 +2,9 @@
 // include/exclude filters that decide which module ids are Markdown.
 
 import { describe } from './describe_value.js';
+import markdownModuleExports from './markdown_module.js';
+
+const { conversionOptions } = markdownModuleExports;
 
 const DEFAULT_INCLUDE = /\.md$/;
 
@@ -27,7 +30,9 @@ function toPredicates(value, optionName) {
 }
 
 /**
- * Validates plugin options and returns `{ extensions, matches(id) }`.
+ * Validates plugin options and returns `{ extensions, conversion, matches(id) }`:
+ * `conversion` holds the options for the converter (every option but
+ * include, exclude and filter; front matter on by default).
  * `include` defaults to ids ending in ".md"; `exclude` wins over `include`.
  * An empty `include` array matches nothing.
  */
@@ -45,5 +50,5 @@ export function resolvePluginOptions(options = {}) {
     typeof id === 'string' &&
     included.some((test) => test(id)) &&
     !excluded.some((test) => test(id));
-  return { extensions, matches };
+  return { extensions, conversion: conversionOptions(options), matches };
 }

@@ -1,7 +1,9 @@
 /**
  * The `data` given to `module.register('tessaline/hooks', parentURL, { data })`.
  */
-export interface TessalineHooksData {
+import type { MarkdownConversionOptions } from './plugin_options.mjs';
+
+export interface TessalineHooksData extends MarkdownConversionOptions {
   /** Extended dialect (default true); false converts plain CommonMark. */
   extensions?: boolean;
 }

@@ -2,8 +2,8 @@ import type { MarkdownPluginOptions } from './plugin_options.mjs';
 
 export type { IdFilter, IdPredicate, MarkdownPluginOptions } from './plugin_options.mjs';
 
-/** What `load` returns for a Markdown id: a JavaScript module whose default export is the HTML. */
-export interface MarkdownLoadResult {
+/** What `transform` returns for a Markdown id: a JavaScript module whose default export is the HTML. */
+export interface MarkdownTransformResult {
   code: string;
   map: { mappings: '' };
   moduleType: 'js';
@@ -13,7 +13,11 @@ export interface MarkdownLoadResult {
 export interface TessalinePlugin {
   name: string;
   enforce: 'pre';
-  load(this: { addWatchFile(id: string): void }, id: string): MarkdownLoadResult | null;
+  transform(
+    this: { addWatchFile(id: string): void; error(error: unknown): never },
+    code: string,
+    id: string,
+  ): Promise<MarkdownTransformResult | null>;
 }
 
 /** Vite and Rollup plugin: `import html from './doc.md'` yields the HTML. */

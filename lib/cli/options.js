@@ -1,5 +1,6 @@
 'use strict';
-// The command line of `tessaline`: [--extensions] [--module] [-o DIR] [FILE...].
+// The command line of `tessaline`: [--extensions] [--module] [conversion
+// options] [-o DIR] [FILE...].
 
 const USAGE_TEXT =
   'Usage: tessaline [--extensions] [--module] [-o DIR] [FILE...]\n' +
@@ -13,6 +14,13 @@ const USAGE_TEXT =
   '                 and heading attributes to CommonMark\n' +
   '  --module       write an ECMAScript module whose default export is the\n' +
   '                 HTML (DIR/NAME.js with -o)\n' +
+  '  --heading-ids  give every heading without a written id the slug of its text\n' +
+  '  --frontmatter  leave out a leading YAML front matter block\n' +
+  '  --raw-html=keep|escape|omit\n' +
+  '                 pass raw HTML through (the default), write it as text,\n' +
+  '                 or replace it by a comment\n' +
+  '  --safe-urls    empty destinations for javascript:, vbscript:, file: and\n' +
+  '                 data: URLs, and no on... heading attributes\n' +
   '  -o, --output DIR\n' +
   '                 write one file per input into DIR (created if needed)\n' +
   '  -h, --help     show this text\n' +
@@ -22,7 +30,9 @@ class UsageError extends Error {}
 
 // The options, or a UsageError whose message is the one line to report.
 function parseCommandLine(args) {
-  const options = { extensions: false, module: false, help: false, version: false, outputDir: null, inputs: [] };
+  const options = {
+    extensions: false, module: false, help: false, version: false, outputDir: null, inputs: [], conversion: {},
+  };
   let optionsEnded = false;
   for (let i = 0; i < args.length; ++i) {
     const arg = args[i];
@@ -34,6 +44,16 @@ function parseCommandLine(args) {
       options.extensions = true;
     } else if (arg === '--module') {
       options.module = true;
+    } else if (arg === '--heading-ids') {
+      options.conversion.headingIds = true;
+    } else if (arg === '--frontmatter') {
+      options.conversion.frontmatter = true;
+    } else if (arg === '--safe-urls') {
+      options.conversion.safeUrls = true;
+    } else if (arg.startsWith('--raw-html=')) {
+      const mode = arg.slice(11);
+      if (!['keep', 'escape', 'omit'].includes(mode)) return new UsageError(`--raw-html takes keep, escape or omit, not ${mode}`);
+      options.conversion.rawHtml = mode;
     } else if (arg === '-h' || arg === '--help') {
       options.help = true;
     } else if (arg === '--version') {

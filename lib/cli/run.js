@@ -33,7 +33,6 @@ function isOutOfMemory(error) {
 }
 
 function convertStandardInput(options) {
-  const { createMarkdownToHtml } = require('../markdown_to_html.js');
   let bytes;
   try {
     bytes = readAll(0);
@@ -42,7 +41,7 @@ function convertStandardInput(options) {
   }
   let html;
   try {
-    html = createMarkdownToHtml(addon())(bytes, { extensions: options.extensions });
+    html = addon().markdownToHtml(bytes, { ...options.conversion, extensions: options.extensions });
   } catch (error) {
     if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
     throw new Error(`Failed to read standard input: ${isOutOfMemory(error) ? 'out of memory' : error.message}`);
@@ -50,8 +49,28 @@ function convertStandardInput(options) {
   return options.module ? moduleTextOf(html) : html;
 }
 
+// The same with conversion options: the file is read here and converted
+// with markdownToHtml; the errors are worded as the add-on's.
+function convertFileWithOptions(input, options) {
+  const { markdownToHtml } = addon();
+  let bytes;
+  try {
+    bytes = fs.readFileSync(input);
+  } catch (error) {
+    throw new Error(`Failed to read file ${input}: ${isOutOfMemory(error) ? 'out of memory' : osErrorText(error)}`);
+  }
+  let html;
+  try {
+    html = markdownToHtml(bytes, { ...options.conversion, extensions: options.extensions });
+  } catch (error) {
+    throw new Error(`Failed to read file ${input}: ${isOutOfMemory(error) ? 'out of memory' : error.message}`);
+  }
+  return Buffer.from(options.module ? moduleTextOf(html) : html);
+}
+
 // The HTML or module text of one file; errors name the file.
 function convertFile(input, options) {
+  if (Object.keys(options.conversion).length > 0) return convertFileWithOptions(input, options);
   const { processMarkdown, htmlOfFile } = addon();
   try {
     return Buffer.from(options.module ? processMarkdown(input, options.extensions) : htmlOfFile(input, options.extensions));

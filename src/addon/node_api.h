@@ -55,6 +55,29 @@ typedef enum {
 
 typedef napi_value (*napi_callback)(napi_env env, napi_callback_info info);
 
+// The conversion options, the result objects and the asynchronous forms.
+typedef struct napi_handle_scope__* napi_handle_scope;
+typedef struct napi_deferred__* napi_deferred;
+typedef struct napi_async_work__* napi_async_work;
+
+typedef enum {
+  napi_int8_array,
+  napi_uint8_array,
+  napi_uint8_clamped_array,
+  napi_int16_array,
+  napi_uint16_array,
+  napi_int32_array,
+  napi_uint32_array,
+  napi_float32_array,
+  napi_float64_array,
+  napi_bigint64_array,
+  napi_biguint64_array,
+} napi_typedarray_type;
+
+typedef void (*napi_async_execute_callback)(napi_env env, void* data);
+typedef void (*napi_async_complete_callback)(napi_env env, napi_status status,
+                                             void* data);
+
 }  // extern "C"
 
 namespace tessaline::addon {
@@ -79,6 +102,33 @@ using create_error = napi_status (*)(napi_env, napi_value, napi_value,
 using throw_error = napi_status (*)(napi_env, napi_value);
 using is_exception_pending = napi_status (*)(napi_env, bool*);
 using get_and_clear_last_exception = napi_status (*)(napi_env, napi_value*);
+
+// The conversion options, the result objects and the asynchronous forms.
+using get_value = napi_status (*)(napi_env, napi_value*);  // undefined, null
+using create_object = napi_status (*)(napi_env, napi_value*);
+using create_array_with_length = napi_status (*)(napi_env, std::size_t, napi_value*);
+using create_uint32 = napi_status (*)(napi_env, std::uint32_t, napi_value*);
+using set_element = napi_status (*)(napi_env, napi_value, std::uint32_t, napi_value);
+using get_element = napi_status (*)(napi_env, napi_value, std::uint32_t, napi_value*);
+using set_named_property = napi_status (*)(napi_env, napi_value, const char*, napi_value);
+using get_named_property = napi_status (*)(napi_env, napi_value, const char*, napi_value*);
+using get_property_names = napi_status (*)(napi_env, napi_value, napi_value*);
+using get_array_length = napi_status (*)(napi_env, napi_value, std::uint32_t*);
+using is_check = napi_status (*)(napi_env, napi_value, bool*);  // is_array, is_typedarray
+using get_typedarray_info = napi_status (*)(napi_env, napi_value, napi_typedarray_type*,
+                                            std::size_t*, void**, napi_value*, std::size_t*);
+using coerce_to_string = napi_status (*)(napi_env, napi_value, napi_value*);
+using call_function = napi_status (*)(napi_env, napi_value, napi_value, std::size_t,
+                                      const napi_value*, napi_value*);
+using open_handle_scope = napi_status (*)(napi_env, napi_handle_scope*);
+using close_handle_scope = napi_status (*)(napi_env, napi_handle_scope);
+using create_promise = napi_status (*)(napi_env, napi_deferred*, napi_value*);
+using settle_deferred = napi_status (*)(napi_env, napi_deferred, napi_value);
+using create_async_work = napi_status (*)(napi_env, napi_value, napi_value,
+                                          napi_async_execute_callback,
+                                          napi_async_complete_callback, void*,
+                                          napi_async_work*);
+using async_work_call = napi_status (*)(napi_env, napi_async_work);  // queue, delete
 }  // namespace node_api_fn
 
 }  // namespace tessaline::addon

@@ -32,6 +32,31 @@ constinit NodeApiTable table = {
     .throw_error = unloaded,
     .is_exception_pending = unloaded,
     .get_and_clear_last_exception = unloaded,
+    // The conversion options, the result objects and the asynchronous forms.
+    .get_undefined = unloaded,
+    .get_null = unloaded,
+    .create_object = unloaded,
+    .create_array_with_length = unloaded,
+    .create_uint32 = unloaded,
+    .set_element = unloaded,
+    .get_element = unloaded,
+    .set_named_property = unloaded,
+    .get_named_property = unloaded,
+    .get_property_names = unloaded,
+    .get_array_length = unloaded,
+    .is_array = unloaded,
+    .is_typedarray = unloaded,
+    .get_typedarray_info = unloaded,
+    .coerce_to_string = unloaded,
+    .call_function = unloaded,
+    .open_handle_scope = unloaded,
+    .close_handle_scope = unloaded,
+    .create_promise = unloaded,
+    .resolve_deferred = unloaded,
+    .reject_deferred = unloaded,
+    .create_async_work = unloaded,
+    .queue_async_work = unloaded,
+    .delete_async_work = unloaded,
 };
 
 enum class SetupState : unsigned char { NotRun, Running, Done };
@@ -97,6 +122,32 @@ void node_api_setup(napi_env env) {
   resolve(host, "napi_is_exception_pending", table.is_exception_pending);
   resolve(host, "napi_get_and_clear_last_exception",
           table.get_and_clear_last_exception);
+
+  // The conversion options, the result objects and the asynchronous forms.
+  resolve(host, "napi_get_undefined", table.get_undefined);
+  resolve(host, "napi_get_null", table.get_null);
+  resolve(host, "napi_create_object", table.create_object);
+  resolve(host, "napi_create_array_with_length", table.create_array_with_length);
+  resolve(host, "napi_create_uint32", table.create_uint32);
+  resolve(host, "napi_set_element", table.set_element);
+  resolve(host, "napi_get_element", table.get_element);
+  resolve(host, "napi_set_named_property", table.set_named_property);
+  resolve(host, "napi_get_named_property", table.get_named_property);
+  resolve(host, "napi_get_property_names", table.get_property_names);
+  resolve(host, "napi_get_array_length", table.get_array_length);
+  resolve(host, "napi_is_array", table.is_array);
+  resolve(host, "napi_is_typedarray", table.is_typedarray);
+  resolve(host, "napi_get_typedarray_info", table.get_typedarray_info);
+  resolve(host, "napi_coerce_to_string", table.coerce_to_string);
+  resolve(host, "napi_call_function", table.call_function);
+  resolve(host, "napi_open_handle_scope", table.open_handle_scope);
+  resolve(host, "napi_close_handle_scope", table.close_handle_scope);
+  resolve(host, "napi_create_promise", table.create_promise);
+  resolve(host, "napi_resolve_deferred", table.resolve_deferred);
+  resolve(host, "napi_reject_deferred", table.reject_deferred);
+  resolve(host, "napi_create_async_work", table.create_async_work);
+  resolve(host, "napi_queue_async_work", table.queue_async_work);
+  resolve(host, "napi_delete_async_work", table.delete_async_work);
 
   // The functions stay valid after the handle is closed: they belong to the
   // host program, which is never unloaded.

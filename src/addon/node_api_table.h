@@ -21,6 +21,32 @@ struct NodeApiTable {
   node_api_fn::throw_error throw_error;
   node_api_fn::is_exception_pending is_exception_pending;
   node_api_fn::get_and_clear_last_exception get_and_clear_last_exception;
+
+  // The conversion options, the result objects and the asynchronous forms.
+  node_api_fn::get_value get_undefined;
+  node_api_fn::get_value get_null;
+  node_api_fn::create_object create_object;
+  node_api_fn::create_array_with_length create_array_with_length;
+  node_api_fn::create_uint32 create_uint32;
+  node_api_fn::set_element set_element;
+  node_api_fn::get_element get_element;
+  node_api_fn::set_named_property set_named_property;
+  node_api_fn::get_named_property get_named_property;
+  node_api_fn::get_property_names get_property_names;
+  node_api_fn::get_array_length get_array_length;
+  node_api_fn::is_check is_array;
+  node_api_fn::is_check is_typedarray;
+  node_api_fn::get_typedarray_info get_typedarray_info;
+  node_api_fn::coerce_to_string coerce_to_string;
+  node_api_fn::call_function call_function;
+  node_api_fn::open_handle_scope open_handle_scope;
+  node_api_fn::close_handle_scope close_handle_scope;
+  node_api_fn::create_promise create_promise;
+  node_api_fn::settle_deferred resolve_deferred;
+  node_api_fn::settle_deferred reject_deferred;
+  node_api_fn::create_async_work create_async_work;
+  node_api_fn::async_work_call queue_async_work;
+  node_api_fn::async_work_call delete_async_work;
 };
 
 // The Node-API version the add-on asks of its host.

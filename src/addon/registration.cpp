@@ -7,9 +7,11 @@
 
 #include "addon/call_context.h"
 #include "addon/fatal.h"
+#include "addon/async_conversion.h"
 #include "addon/html_conversion.h"
 #include "addon/node_api_table.h"
 #include "addon/process_markdown.h"
+#include "addon/render_markdown.h"
 
 namespace tessaline::addon {
 namespace {
@@ -60,7 +62,23 @@ napi_status main(napi_env env, napi_value exports) {
   if (status != napi_ok) return status;
   status = add_function(env, exports, "htmlOfFile", html_of_file_trampoline);
   if (status != napi_ok) return status;
-  return add_function(env, exports, "htmlOfText", html_of_text_trampoline);
+  status = add_function(env, exports, "htmlOfText", html_of_text_trampoline);
+  if (status != napi_ok) return status;
+  // The string API with options.
+  static constexpr struct {
+    std::string_view name;
+    napi_callback callback;
+  } kConversions[] = {
+      {"markdownToHtml", markdown_to_html_trampoline},
+      {"renderMarkdown", render_markdown_trampoline},
+      {"markdownToHtmlAsync", markdown_to_html_async_trampoline},
+      {"renderMarkdownAsync", render_markdown_async_trampoline},
+  };
+  for (const auto& conversion : kConversions) {
+    status = add_function(env, exports, conversion.name, conversion.callback);
+    if (status != napi_ok) return status;
+  }
+  return napi_ok;
 }
 
 napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {

@@ -16,6 +16,13 @@ const char kUsageText[] =
     "                 and heading attributes to CommonMark\n"
     "  --module       write an ECMAScript module whose default export is the\n"
     "                 HTML (DIR/NAME.js with -o)\n"
+    "  --heading-ids  give every heading without a written id the slug of its text\n"
+    "  --frontmatter  leave out a leading YAML front matter block\n"
+    "  --raw-html=keep|escape|omit\n"
+    "                 pass raw HTML through (the default), write it as text,\n"
+    "                 or replace it by a comment\n"
+    "  --safe-urls    empty destinations for javascript:, vbscript:, file: and\n"
+    "                 data: URLs, and no on... heading attributes\n"
     "  -o, --output DIR\n"
     "                 write one file per input into DIR (created if needed)\n"
     "  -h, --help     show this text\n"
@@ -34,6 +41,23 @@ std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv) {
       options.extensions = true;
     } else if (arg == "--module") {
       options.module = true;
+    } else if (arg == "--heading-ids") {
+      options.heading_ids = true;
+    } else if (arg == "--frontmatter") {
+      options.front_matter = true;
+    } else if (arg == "--safe-urls") {
+      options.safe_urls = true;
+    } else if (arg.starts_with("--raw-html=")) {
+      const std::string_view mode = arg.substr(11);
+      if (mode == "keep") {
+        options.raw_html = RawHtmlMode::Keep;
+      } else if (mode == "escape") {
+        options.raw_html = RawHtmlMode::Escape;
+      } else if (mode == "omit") {
+        options.raw_html = RawHtmlMode::Omit;
+      } else {
+        return UsageError{"--raw-html takes keep, escape or omit, not " + std::string(mode)};
+      }
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {

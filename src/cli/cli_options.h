@@ -6,11 +6,18 @@
 #include <variant>
 #include <vector>
 
+#include "html/render_options.h"
+
 namespace tessaline::cli {
 
 struct CliOptions {
   bool extensions = false;
   bool module = false;  // write the module text instead of the HTML
+  // The conversion options of markdownToHtml.
+  bool heading_ids = false;
+  bool front_matter = false;  // leave a leading YAML block out
+  bool safe_urls = false;
+  RawHtmlMode raw_html = RawHtmlMode::Keep;
   bool help = false;
   bool version = false;
   std::optional<std::string> output_dir;  // none: write to standard output

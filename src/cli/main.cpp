@@ -1,4 +1,4 @@
-// tessaline [--extensions] [--module] [-o DIR] [FILE...]: the conversion of
+// tessaline [--extensions] [--module] [options] [-o DIR] [FILE...]: the conversion of
 // the Node.js add-on as a command-line program.
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "cli/cli_options.h"
 #include "cli/output_file.h"
 #include "core/convert.h"
+#include "core/render_document.h"
 
 namespace tessaline::cli {
 namespace {
@@ -38,8 +39,21 @@ std::variant<std::string, ReadError> output_of(ReadResult read,
   if (auto* error = std::get_if<ReadError>(&read)) return std::move(*error);
   const SourceText& source = std::get<SourceText>(read);
   std::string html;
-  convert_markdown(source.view(),
-                   MarkdownOptions::for_extensions(options.extensions), html);
+  if (options.heading_ids || options.front_matter || options.safe_urls ||
+      options.raw_html != RawHtmlMode::Keep) {
+    DocumentOptions document_options;
+    document_options.dialect = MarkdownOptions::for_extensions(options.extensions);
+    document_options.heading_ids = options.heading_ids;
+    document_options.front_matter = options.front_matter;
+    document_options.render.safe_urls = options.safe_urls;
+    document_options.render.raw_html = options.raw_html;
+    RenderedDocument document;
+    render_document(source.view(), document_options, document);
+    html = std::move(document.html);
+  } else {
+    convert_markdown(source.view(),
+                     MarkdownOptions::for_extensions(options.extensions), html);
+  }
   if (!options.module) return html;
   return addon::build_module_text(html);
 }

@@ -41,6 +41,11 @@ std::string_view code_language(std::string_view info_string) {
   return info_string.substr(0, info_string.find(' '));
 }
 
+// onclick, ONLOAD, ...: the attributes through which HTML runs script.
+bool is_event_handler_name(std::string_view name) {
+  return name.size() >= 2 && (name[0] == 'o' || name[0] == 'O') && (name[1] == 'n' || name[1] == 'N');
+}
+
 }  // namespace
 
 void HtmlRenderer::write_event(const RenderEvent& event) {
@@ -52,6 +57,10 @@ void HtmlRenderer::write_event(const RenderEvent& event) {
       write_close(event);
       return;
     case EventKind::Text:
+      if (capturing_code_) {
+        code_text_.append(event.text);
+        return;
+      }
       escape_text(out_, event.text);
       ends_with_newline_ = ends_with_line_feed(event.text);
       return;
@@ -62,7 +71,9 @@ void HtmlRenderer::write_event(const RenderEvent& event) {
       return;
     case EventKind::RawHtml:
     case EventKind::InlineRawHtml:
-      if (!event.text.empty()) {
+      if (options_.raw_html != RawHtmlMode::Keep) {
+        write_raw_html(event);
+      } else if (!event.text.empty()) {
         out_.append(event.text);
         ends_with_newline_ = event.text.back() == '\n';
       }
@@ -116,11 +127,17 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
         escape_attribute(out_, language);
         literal("\">");
       }
+      if (options_.highlighter != nullptr) {
+        capturing_code_ = true;
+        code_text_.clear();
+        code_language_.assign(language);
+      }
       return;
     }
     case ElementKind::HtmlBlock:
       // An HTML block's text is written as it stands, with nothing before
       // it: "- <div>" gives "<li><div>".
+      if (options_.raw_html == RawHtmlMode::Omit) guarded("\n<!-- raw HTML omitted -->\n");
       return;
     case ElementKind::List:
       if (!event.has_start) {
@@ -173,7 +190,11 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       out_.append(event.link_kind == LinkKind::EmailAutolink
                       ? "<a href=\"mailto:"
                       : "<a href=\"");
-      escape_url(out_, event.destination());
+      if (event.link_kind == LinkKind::EmailAutolink) {
+        escape_url(out_, event.destination());
+      } else {
+        write_destination(event, UrlUse::Link);
+      }
       if (!event.title().empty()) {
         out_.append("\" title=\"");
         escape_attribute(out_, event.title());
@@ -182,7 +203,7 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       return;
     case ElementKind::Image:
       out_.append("<img src=\"");
-      escape_url(out_, event.destination());
+      write_destination(event, UrlUse::Image);
       out_.append("\" alt=\"");
       image_title_ = event.title();
       image_depth_ = 1;
@@ -204,6 +225,7 @@ void HtmlRenderer::write_close(const RenderEvent& event) {
       literal("</blockquote>\n");
       return;
     case ElementKind::CodeBlock:
+      if (capturing_code_) finish_highlighted_code();
       literal("</code></pre>\n");
       return;
     case ElementKind::HtmlBlock:
@@ -308,6 +330,7 @@ void HtmlRenderer::write_heading_decoration(
     out_.push_back('"');
   }
   for (const HeadingAttribute& attribute : decoration.attributes) {
+    if (options_.safe_urls && is_event_handler_name(attribute.name)) continue;
     out_.push_back(' ');
     escape_attribute(out_, attribute.name);
     out_.append("=\"");
@@ -315,6 +338,32 @@ void HtmlRenderer::write_heading_decoration(
     out_.push_back('"');
   }
   ends_with_newline_ = false;
+}
+
+void HtmlRenderer::write_raw_html(const RenderEvent& event) {
+  if (options_.raw_html == RawHtmlMode::Omit) {
+    // An HTML block's comment was written when the block opened.
+    if (event.kind == EventKind::InlineRawHtml) literal("<!-- raw HTML omitted -->");
+    return;
+  }
+  if (event.text.empty()) return;
+  escape_text(out_, event.text);
+  ends_with_newline_ = event.text.back() == '\n';
+}
+
+void HtmlRenderer::write_destination(const RenderEvent& event, UrlUse use) {
+  if (options_.safe_urls && is_unsafe_url(event.destination(), use)) return;
+  escape_url(out_, event.destination());
+}
+
+void HtmlRenderer::finish_highlighted_code() {
+  capturing_code_ = false;
+  highlighted_.clear();
+  if (options_.highlighter->highlight(code_text_, code_language_, highlighted_)) {
+    out_.append(highlighted_);
+  } else {
+    escape_text(out_, code_text_);
+  }
 }
 
 void HtmlRenderer::write_table_cell_open() {

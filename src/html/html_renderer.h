@@ -18,6 +18,8 @@
 
 #include "html/output_buffer.h"
 #include "html/render_event.h"
+#include "html/render_options.h"
+#include "html/safe_urls.h"
 
 namespace tessaline {
 
@@ -31,7 +33,8 @@ concept EventSource = requires(Source& source, RenderEvent& event) {
 // renderer appends to `out`, never reads it back, and rejects no event.
 class HtmlRenderer {
  public:
-  explicit HtmlRenderer(std::string& out) : out_(out) {}
+  explicit HtmlRenderer(std::string& out, const RenderOptions& options = {})
+      : out_(out), options_(options) {}
   HtmlRenderer(const HtmlRenderer&) = delete;
   HtmlRenderer& operator=(const HtmlRenderer&) = delete;
 
@@ -67,6 +70,9 @@ class HtmlRenderer {
   void close_image();
 
   void write_heading_decoration(const HeadingDecoration& decoration);
+  void write_raw_html(const RenderEvent& event);
+  void write_destination(const RenderEvent& event, UrlUse use);
+  void finish_highlighted_code();
   void write_table_cell_open();
   void write_number(std::uint64_t number);
   std::uint64_t footnote_number(std::string_view label);
@@ -83,6 +89,13 @@ class HtmlRenderer {
   }
 
   OutputBuffer out_;  // trims `out` to what was written when the renderer ends
+  RenderOptions options_;
+  // With a highlighter, a code block's text is gathered here and handed to
+  // it when the block closes.
+  bool capturing_code_ = false;
+  std::string code_text_;
+  std::string code_language_;
+  std::string highlighted_;
   bool ends_with_newline_ = true;
   TableSection table_section_ = TableSection::Head;
   std::size_t cell_index_ = 0;
@@ -100,8 +113,8 @@ class HtmlRenderer {
 // A source that also hands out its events in batches (`next_batch`, an empty
 // span at the end) is read that way, which spares a copy of every event.
 template <EventSource Source>
-void render_html(Source& source, std::string& out) {
-  HtmlRenderer renderer(out);
+void render_html(Source& source, std::string& out, const RenderOptions& options = {}) {
+  HtmlRenderer renderer(out, options);
   if constexpr (requires { { source.next_batch() } -> std::same_as<std::span<const RenderEvent>>; }) {
     for (auto batch = source.next_batch(); !batch.empty(); batch = source.next_batch()) {
       for (const RenderEvent& event : batch) renderer.write(event);

@@ -339,4 +339,33 @@ napi_status napi_get_and_clear_last_exception(napi_env env,
   return napi_ok;
 }
 
+
+// The functions of markdownToHtml, renderMarkdown and their asynchronous
+// forms exist so that the add-on resolves them; the tests run those
+// functions under Node.js, not here.
+napi_status napi_get_undefined() { return napi_generic_failure; }
+napi_status napi_get_null() { return napi_generic_failure; }
+napi_status napi_create_object() { return napi_generic_failure; }
+napi_status napi_create_array_with_length() { return napi_generic_failure; }
+napi_status napi_create_uint32() { return napi_generic_failure; }
+napi_status napi_set_element() { return napi_generic_failure; }
+napi_status napi_get_element() { return napi_generic_failure; }
+napi_status napi_set_named_property() { return napi_generic_failure; }
+napi_status napi_get_named_property() { return napi_generic_failure; }
+napi_status napi_get_property_names() { return napi_generic_failure; }
+napi_status napi_get_array_length() { return napi_generic_failure; }
+napi_status napi_is_array() { return napi_generic_failure; }
+napi_status napi_is_typedarray() { return napi_generic_failure; }
+napi_status napi_get_typedarray_info() { return napi_generic_failure; }
+napi_status napi_coerce_to_string() { return napi_generic_failure; }
+napi_status napi_call_function() { return napi_generic_failure; }
+napi_status napi_open_handle_scope() { return napi_generic_failure; }
+napi_status napi_close_handle_scope() { return napi_generic_failure; }
+napi_status napi_create_promise() { return napi_generic_failure; }
+napi_status napi_resolve_deferred() { return napi_generic_failure; }
+napi_status napi_reject_deferred() { return napi_generic_failure; }
+napi_status napi_create_async_work() { return napi_generic_failure; }
+napi_status napi_queue_async_work() { return napi_generic_failure; }
+napi_status napi_delete_async_work() { return napi_generic_failure; }
+
 }  // extern "C"

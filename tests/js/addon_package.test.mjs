@@ -6,9 +6,11 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 
-test('require gives the add-on processMarkdown and markdownToHtml', () => {
+test('require gives the add-on processMarkdown and the string API', () => {
   const addon = require('../..');
-  assert.deepEqual(Object.keys(addon), ['processMarkdown', 'markdownToHtml']);
+  assert.deepEqual(Object.keys(addon), [
+    'processMarkdown', 'markdownToHtml', 'renderMarkdown', 'markdownToHtmlAsync', 'renderMarkdownAsync',
+  ]);
   assert.equal(addon.processMarkdown, require('../../build/tessaline.node').processMarkdown);
   assert.equal(typeof addon.processMarkdown, 'function');
   assert.equal(addon.processMarkdown.name, 'tessaline::process_markdown');

@@ -35,10 +35,12 @@ async function importCode(code) {
 }
 
 // A stand-in for whatever other plugin would handle the Markdown ids that
-// tessaline is told to leave alone.
+// tessaline is told to leave alone. It runs after tessaline's transform, so
+// it leaves alone the modules tessaline made.
 const fallbackRollup = {
   name: 'fallback',
-  load: (id) => (id.endsWith('.md') ? 'export default "fallback";' : null),
+  transform: (code, id) =>
+    id.endsWith('.md') && !code.startsWith('export const frontmatter') ? 'export default "fallback";' : null,
 };
 const fallbackEsbuild = {
   name: 'fallback',
@@ -119,19 +121,37 @@ test('the Vite dev server serves a Markdown import as its HTML', async () => {
   }
 });
 
-describe('conversion errors fail the build with the add-on message', () => {
+describe('conversion errors fail the build with a message naming the file', () => {
   let badEntry;
   let badFile;
+  let yamlEntry;
+  let yamlFile;
   before(() => {
     const dir = mkdtempSync(path.join(scratch, 'bad-'));
     badFile = path.join(dir, 'bad.md');
     badEntry = path.join(dir, 'entry.mjs');
     writeFileSync(badFile, Buffer.from([0x61, 0x0a, 0xc3, 0x28, 0x0a]));
     writeFileSync(badEntry, "import html from './bad.md';\nexport default html;\n");
+    yamlFile = path.join(dir, 'yaml.md');
+    yamlEntry = path.join(dir, 'yaml-entry.mjs');
+    writeFileSync(yamlFile, '---\ntitle: ok\nlist: [a, b\n---\n# Text\n');
+    writeFileSync(yamlEntry, "import html from './yaml.md';\nexport default html;\n");
   });
 
   for (const tool of Object.keys(tools)) {
-    test(tool, async () => {
+    test(`${tool}: front matter that is not YAML names the file and line`, async () => {
+      await assert.rejects(tools[tool](yamlEntry, {}), (error) => {
+        const texts = [error.message, ...(error.errors ?? []).map((e) => e.text)];
+        assert.ok(texts.some((text) => text.includes(`${yamlFile}:4:1: invalid YAML front matter`)), JSON.stringify(texts));
+        return true;
+      });
+    });
+  }
+
+  // Vite and Rollup read the file themselves, as text; esbuild's plugin reads
+  // the bytes.
+  for (const tool of ['esbuild']) {
+    test(`${tool}: a file that is not UTF-8`, async () => {
       const message = `Failed to read file ${badFile}: stream did not contain valid UTF-8`;
       await assert.rejects(tools[tool](badEntry, {}), (error) => {
         const texts = [error.message, ...(error.errors ?? []).map((e) => e.text)];
@@ -265,8 +285,8 @@ describe('an edit to the Markdown rebuilds in watch mode', () => {
     },
     {
       name: 'fixing a file that failed to convert',
-      initial: Buffer.from([0x23, 0x20, 0xff, 0x0a]),
-      checkFirst: async (first) => assert.match(first.error ?? '', /stream did not contain valid UTF-8/),
+      initial: '---\nkey: [unclosed\n---\n# Broken\n',
+      checkFirst: async (first) => assert.match(first.error ?? '', /doc\.md:3:1: invalid YAML front matter/),
       edit: '# Fixed\n',
       editedHtml: '<h1>Fixed</h1>\n',
     },

@@ -48,6 +48,12 @@ let expectedHtml;
 before(() => {
   scratch = mkdtempSync(path.join(tmpdir(), 'tessaline-install-'));
   tarballs = packageAll(path.join(scratch, 'dist'));
+  // The one runtime dependency, packed from this checkout, since the
+  // installs run offline.
+  const packed = spawnSync(findProgram('npm'), ['pack', '--silent', '--pack-destination', path.join(scratch, 'dist'),
+    path.join(root, 'node_modules', 'yaml')], { encoding: 'utf8' });
+  assert.equal(packed.status, 0, packed.stderr);
+  tarballs.yaml = path.join(scratch, 'dist', packed.stdout.trim().split('\n').pop());
   // npx and pnpm run commands through sh; nothing else is on the PATH.
   const bin = path.join(scratch, 'bin');
   mkdirSync(bin);
@@ -114,13 +120,13 @@ function checkIntegrations(dir, exec) {
 describe('npm install of the tarballs', () => {
   test('the main and the x64 package: every integration works', () => {
     const dir = newProject('npm');
-    succeeded(run('npm', ['install', '--ignore-scripts', '--offline', tarballs.main, tarballs.x64], dir));
+    succeeded(run('npm', ['install', '--ignore-scripts', '--offline', tarballs.main, tarballs.x64, tarballs.yaml], dir));
     checkIntegrations(dir, ['npx', ['tessaline', '--extensions', 'doc.md']]);
   });
 
   test('the main package alone: a clear error on first use', () => {
     const dir = newProject('main-only');
-    succeeded(run('npm', ['install', '--ignore-scripts', '--offline', tarballs.main], dir));
+    succeeded(run('npm', ['install', '--ignore-scripts', '--offline', tarballs.main, tarballs.yaml], dir));
     const required = run('node', ['-e', "require('tessaline')"], dir);
     assert.equal(required.status, 1);
     assert.match(required.stderr,
@@ -136,7 +142,10 @@ describe('npm install of the tarballs', () => {
 describe('pnpm install of the tarballs', { skip: !pnpm && 'pnpm is not installed (CI installs it)' }, () => {
   test('the main and the x64 package: no ignored builds, every integration works', () => {
     const dir = newProject('pnpm');
-    const install = run('pnpm', ['add', '--offline', tarballs.main, tarballs.x64], dir);
+    // pnpm resolves a dependency of a tarball only from its store or the
+    // registry; offline, the packed yaml stands in for it.
+    writeFileSync(path.join(dir, 'pnpm-workspace.yaml'), `overrides:\n  yaml: ${JSON.stringify(`file:${tarballs.yaml}`)}\n`);
+    const install = run('pnpm', ['add', '--offline', tarballs.main, tarballs.x64, tarballs.yaml], dir);
     succeeded(install);
     assert.doesNotMatch(install.stdout + install.stderr, /ignored build|ERR_PNPM/i);
     checkIntegrations(dir, ['pnpm', ['exec', 'tessaline', '--extensions', 'doc.md']]);

@@ -1,0 +1,78 @@
+#include "fuzz/option_checks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/convert.h"
+#include "core/render_document.h"
+
+namespace tessaline::fuzz {
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "option check failed: %s\n", what);
+  std::abort();
+}
+
+std::string lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+// Returns a fixed string for every other block, so both paths are taken.
+class AlternatingHighlighter final : public CodeHighlighter {
+ public:
+  bool highlight(std::string_view, std::string_view, std::string& out) override {
+    flip_ = !flip_;
+    if (flip_) out += "<span>";
+    return flip_;
+  }
+
+ private:
+  bool flip_ = false;
+};
+
+}  // namespace
+
+void check_options(std::string_view input) {
+  for (const bool extensions : {false, true}) {
+    DocumentOptions defaults;
+    defaults.dialect = MarkdownOptions::for_extensions(extensions);
+    RenderedDocument plain;
+    render_document(input, defaults, plain);
+    std::string converted;
+    convert_markdown(input, defaults.dialect, converted);
+    if (plain.html != converted) fail("default options differ from convert_markdown");
+
+    for (const RawHtmlMode mode : {RawHtmlMode::Escape, RawHtmlMode::Omit}) {
+      AlternatingHighlighter highlighter;
+      DocumentOptions options = defaults;
+      options.heading_ids = true;
+      options.front_matter = true;
+      options.collect_headings = true;
+      options.render.raw_html = mode;
+      options.render.safe_urls = true;
+      options.render.highlighter = &highlighter;
+      RenderedDocument safe;
+      render_document(input, options, safe);
+      const std::string html = lower(safe.html);
+      if (html.find("<script") != std::string::npos) fail("a script tag under the safe options");
+      if (html.find("=\"javascript:") != std::string::npos) fail("a javascript: URL under safeUrls");
+
+      // The headings list does not depend on the render options.
+      DocumentOptions listing = defaults;
+      listing.heading_ids = true;
+      listing.front_matter = true;
+      listing.collect_headings = true;
+      RenderedDocument listed;
+      render_document(input, listing, listed);
+      if (listed.headings.size() != safe.headings.size()) fail("the headings list changed with the render options");
+    }
+  }
+}
+
+}  // namespace tessaline::fuzz

@@ -1,0 +1,32 @@
+#include "core/render_document.h"
+
+#include "core/convert.h"
+#include "core/front_matter.h"
+#include "html/html_renderer.h"
+#include "markdown/markdown_parser.h"
+
+namespace tessaline {
+
+void render_document(std::string_view source, const DocumentOptions& options,
+                     RenderedDocument& result) {
+  result.html.clear();
+  result.headings.clear();
+  result.front_matter.reset();
+  if (options.front_matter) {
+    if (std::optional<FrontMatter> block = split_front_matter(source)) {
+      result.front_matter.emplace(block->yaml);
+      source = block->markdown;
+    }
+  }
+  result.html.reserve(source.size() + source.size() / 4 + 64);
+  MarkdownParser parser(source, options.dialect);
+  if (options.heading_ids || options.collect_headings) {
+    HeadingEvents events(parser, options.heading_ids,
+                         options.collect_headings ? &result.headings : nullptr);
+    render_html(events, result.html, options.render);
+  } else {
+    render_html(parser, result.html, options.render);
+  }
+}
+
+}  // namespace tessaline

@@ -1,0 +1,38 @@
+// The conversion with every option: front matter taken off first, heading
+// identifiers and the headings list read from the event stream, the render
+// options handed to the renderer. With default options it is exactly
+// convert_markdown.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/headings.h"
+#include "html/render_options.h"
+#include "markdown/markdown_options.h"
+
+namespace tessaline {
+
+struct DocumentOptions {
+  MarkdownOptions dialect = MarkdownOptions::extended();
+  RenderOptions render;
+  bool heading_ids = false;
+  bool front_matter = false;
+  bool collect_headings = false;
+};
+
+struct RenderedDocument {
+  std::string html;
+  std::vector<HeadingEntry> headings;     // filled with collect_headings
+  std::optional<std::string> front_matter;  // the YAML text, when there was a block
+};
+
+// Converts `source` into `result`, which is cleared first. May throw
+// std::bad_alloc, and whatever the highlighter throws; `result` is then
+// left in an unspecified state.
+void render_document(std::string_view source, const DocumentOptions& options,
+                     RenderedDocument& result);
+
+}  // namespace tessaline

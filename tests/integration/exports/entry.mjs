@@ -1,0 +1,2 @@
+import html, { frontmatter, headings } from './guide.md';
+export default { html, frontmatter, headings };
