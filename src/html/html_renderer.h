@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "html/output_buffer.h"
-#include "html/render_event.h"
+#include "events/render_event.h"
 
 namespace tessaline {
 

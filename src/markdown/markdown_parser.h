@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "html/render_event.h"
+#include "events/render_event.h"
 #include "markdown/markdown_options.h"
 
 namespace tessaline {

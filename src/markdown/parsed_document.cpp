@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "markdown/block_parser.h"
+#include "markdown/block/block_parser.h"
 
 namespace tessaline::markdown {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "html/render_event.h"
-#include "markdown/block_tree.h"
+#include "events/render_event.h"
+#include "markdown/block/block_tree.h"
 #include "markdown/document_context.h"
-#include "markdown/inline_parser.h"
+#include "markdown/inline/inline_parser.h"
 #include "markdown/markdown_options.h"
 
 namespace tessaline::markdown {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "markdown/document_context.h"
-#include "markdown/inline_parser.h"
+#include "markdown/inline/inline_parser.h"
 
 namespace tessaline::markdown {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "markdown/inline_scanner.h"
+#include "markdown/inline/inline_scanner.h"
 
 namespace tessaline::markdown {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "markdown/document_context.h"
-#include "markdown/entities.h"
-#include "markdown/inline_parser.h"
-#include "markdown/unicode.h"
+#include "markdown/common/entities.h"
+#include "markdown/inline/inline_parser.h"
+#include "markdown/common/unicode.h"
 
 namespace tessaline::markdown {
 namespace {

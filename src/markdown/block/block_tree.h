@@ -1,0 +1,141 @@
+// The block structure of a document: a flat vector of small nodes linked by
+// index, the source lines that leaf blocks hold, and the side tables of
+// tables, headings and code blocks. Filled by the block pass, then only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "events/render_event.h"
+
+namespace tessaline::markdown {
+
+using NodeIndex = std::uint32_t;
+inline constexpr NodeIndex kNoNode = 0xffffffffu;
+
+enum class BlockKind : std::uint8_t {
+  Document,
+  BlockQuote,
+  List,
+  ListItem,
+  FootnoteDefinition,
+  Paragraph,
+  Heading,
+  ThematicBreak,
+  IndentedCode,
+  FencedCode,
+  HtmlBlock,
+  Table,
+};
+
+enum class TaskMark : std::uint8_t { None, Unchecked, Checked };
+
+// One line of a leaf block. `start` and `end` bound its content in the
+// source; `pad` spaces come first (the columns of a tab that a container
+// prefix split); `ending` is the length of its line ending (0, 1 or 2).
+// Packed into 16 bytes, as a document has one per line: 48 bits cover any
+// offset a process can address.
+struct SourceLine {
+  std::uint64_t start : 48 = 0;
+  std::uint64_t end : 48 = 0;
+  std::uint64_t pad : 8 = 0;
+  std::uint64_t ending : 8 = 0;
+};
+static_assert(sizeof(SourceLine) == 16);
+
+// A text that lives either in the source or in the tree's arena. Offsets
+// rather than views, since the arena grows while the block pass runs.
+struct TextRef {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  bool in_arena = false;
+};
+
+struct TableCellSpan {
+  std::size_t start = 0;  // the cell's text in the source, trailing whitespace removed
+  std::size_t end = 0;
+};
+
+struct TableRowSpan {
+  std::uint32_t first_cell = 0;
+  std::uint32_t cell_count = 0;  // at most the column count; the rest are filler cells
+};
+
+struct BlockNode {
+  BlockKind kind = BlockKind::Document;
+  bool open = true;
+  bool tight = true;        // List
+  bool ordered = false;     // List, ListItem
+  bool keep_tail = false;   // Heading: the last line keeps its trailing whitespace
+  bool add_backslash = false;  // Heading: a literal backslash follows the content
+  // Paragraph, Heading: some line does not start where the one before it
+  // ends in the source, so the content must be joined (false: not known).
+  bool split = false;
+  TaskMark task = TaskMark::None;  // ListItem: checkbox alone; Paragraph, Heading: first inline
+  std::uint8_t level = 0;   // Heading: 1 to 6; HtmlBlock: start condition 1 to 7
+  char marker = 0;          // List, ListItem: bullet or delimiter; FencedCode: fence character
+
+  NodeIndex parent = kNoNode;
+  NodeIndex first_child = kNoNode;
+  NodeIndex last_child = kNoNode;
+  NodeIndex next = kNoNode;
+  NodeIndex prev = kNoNode;
+
+  std::uint32_t first = 0;  // leaf blocks: first line; Table: first row (the header)
+  std::uint32_t count = 0;  // number of lines or rows
+  std::uint32_t start_line = 0;  // line number on which the block began
+  std::uint32_t end_line = 0;    // and its last line, once closed
+
+  // ListItem, List: marker offset and padding. FencedCode: fence length and
+  // indentation. Table: first alignment and column count. Heading: index of
+  // its decoration (kNoNode for none) in `a`.
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+  std::uint32_t number = 0;  // List, ListItem: the start number (at most nine digits)
+  // FencedCode: info string; FootnoteDefinition: label. An index into
+  // BlockTree::texts, so that the node, of which a document has one per few
+  // dozen bytes, stays small.
+  std::uint32_t text = kNoNode;
+};
+static_assert(sizeof(BlockNode) <= 64, "a block node fits one cache line");
+
+struct BlockTree {
+  std::string_view source;
+  std::vector<BlockNode> nodes;
+  std::vector<SourceLine> lines;
+  std::vector<TableRowSpan> rows;
+  std::vector<TableCellSpan> cells;
+  std::vector<ColumnAlignment> alignments;
+  std::vector<HeadingDecoration> decorations;
+  std::vector<TextRef> texts;
+  std::string arena;
+
+  std::string_view view(const TextRef& ref) const {
+    return ref.in_arena ? std::string_view(arena).substr(ref.offset, ref.length)
+                        : source.substr(ref.offset, ref.length);
+  }
+  std::string_view text_of(const BlockNode& node) const {
+    return node.text == kNoNode ? std::string_view() : view(texts[node.text]);
+  }
+  std::uint32_t add_text(const TextRef& ref) {
+    texts.push_back(ref);
+    return static_cast<std::uint32_t>(texts.size() - 1);
+  }
+};
+
+}  // namespace tessaline::markdown
+
+namespace tessaline::markdown {
+
+// The raw inline content of a paragraph or heading: its lines joined by
+// their own line endings, the trailing whitespace of the last line removed
+// (unless the node keeps it), and a literal backslash added when the node
+// asks for one. A view into the source when the lines lie contiguous there,
+// otherwise the content is joined into `buffer`.
+std::string_view block_content(const BlockTree& tree, const BlockNode& node,
+                               std::string& buffer);
+
+}  // namespace tessaline::markdown

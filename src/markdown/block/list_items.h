@@ -1,0 +1,28 @@
+// List items: reading a list marker and the spaces after it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "markdown/block/line_scanner.h"
+
+namespace tessaline::markdown {
+
+struct ListMarker {
+  bool ordered = false;
+  char marker = 0;            // "-", "+" or "*"; "." or ")" for ordered lists
+  std::uint64_t start = 0;    // ordered lists
+  std::size_t marker_offset = 0;  // columns of indentation before the marker
+  std::size_t padding = 0;    // columns from the marker's start to the content
+  std::size_t marker_end = 0;         // byte offset just past the marker
+  std::size_t marker_end_column = 0;  // and its column
+};
+
+// Reads a list marker at the cursor's next non-space character. On success
+// the cursor stands at the item's content. `interrupts_paragraph` applies
+// the rules for an item that would end a paragraph (start number 1, content
+// on the line).
+std::optional<ListMarker> parse_list_marker(LineCursor& cursor, bool interrupts_paragraph);
+
+}  // namespace tessaline::markdown
