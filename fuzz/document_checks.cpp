@@ -3,11 +3,11 @@
 #include <chrono>
 #include <string>
 
-#include "source/module_text.h"
-#include "source/utf8.h"
 #include "core/convert.h"
 #include "fuzz/event_checks.h"
 #include "html/html_renderer.h"
+#include "source/module_text.h"
+#include "source/utf8.h"
 
 namespace tessaline::fuzz {
 namespace {

@@ -1,8 +1,8 @@
 #include "addon/js_values.h"
 
 #include "addon/internal_failure.h"
-#include "source/module_text.h"
 #include "addon/node_api_table.h"
+#include "source/module_text.h"
 
 namespace tessaline::addon {
 

@@ -13,11 +13,11 @@
 #include <variant>
 #include <vector>
 
-#include "source/module_text.h"
-#include "source/source_file.h"
 #include "cli/cli_options.h"
 #include "cli/output_file.h"
 #include "core/convert.h"
+#include "source/module_text.h"
+#include "source/source_file.h"
 
 namespace tessaline::cli {
 namespace {

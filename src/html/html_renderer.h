@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "html/output_buffer.h"
 #include "events/render_event.h"
+#include "html/output_buffer.h"
 
 namespace tessaline {
 

@@ -117,7 +117,7 @@ bool ParsedDocument::in_tight_item(const BlockNode& n) const {
   if (n.parent == kNoNode) return false;
   const BlockNode& item = tree_.nodes[n.parent];
   if (item.kind != BlockKind::ListItem) return false;
-  return tree_.nodes[item.parent].tight;
+  return tree_.nodes[item.parent].list.tight;
 }
 
 void ParsedDocument::enter_node() {
@@ -131,9 +131,9 @@ void ParsedDocument::enter_node() {
       break;
     case BlockKind::List:
       event = RenderEvent::open(ElementKind::List);
-      event.ordered = n.ordered;
-      event.has_start = n.ordered;
-      event.detail = add_detail({.start = n.number});
+      event.ordered = n.list.ordered;
+      event.has_start = n.list.ordered;
+      event.detail = add_detail({.start = n.list.start});
       pending_.push_back(event);
       break;
     case BlockKind::ListItem:
@@ -174,7 +174,8 @@ void ParsedDocument::enter_node() {
     case BlockKind::Table:
       event = RenderEvent::open(ElementKind::Table);
       event.detail = add_detail(
-          {.alignments = std::span<const ColumnAlignment>(tree_.alignments.data() + n.a, n.b)});
+          {.alignments = std::span<const ColumnAlignment>(
+              tree_.alignments.data() + n.table.first_alignment, n.table.columns)});
       pending_.push_back(event);
       pending_.push_back(RenderEvent::open(ElementKind::TableHead));
       row_ = 0;
@@ -199,7 +200,7 @@ void ParsedDocument::exit_node() {
       break;
     case BlockKind::List:
       event = RenderEvent::close(ElementKind::List);
-      event.ordered = n.ordered;
+      event.ordered = n.list.ordered;
       pending_.push_back(event);
       break;
     case BlockKind::ListItem:
@@ -221,9 +222,11 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
   // copies of them would show.
   if (heading) {
     RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
-    open.level = n.level;
-    if (n.a != kNoNode) open.detail = add_detail({.heading = &tree_.decorations[n.a]});
-    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = n.level;
+    const HeadingFields& fields = n.heading;
+    open.level = fields.level;
+    if (fields.decoration != kNoNode)
+      open.detail = add_detail({.heading = &tree_.decorations[fields.decoration]});
+    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = fields.level;
   } else if (!bare) {
     pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));
     inline_end_.emplace(RenderEvent::close(ElementKind::Paragraph));
@@ -310,7 +313,7 @@ void ParsedDocument::emit_table() {
   }
   const TableRowSpan& row = tree_.rows[n.first + row_];
   if (column_ == 0 && row_ > 0) pending_.push_back(RenderEvent::open(ElementKind::TableRow));
-  if (column_ < n.b) {
+  if (column_ < n.table.columns) {
     pending_.push_back(RenderEvent::open(ElementKind::TableCell));
     const std::uint32_t column = column_++;
     if (column < row.cell_count) {

@@ -29,8 +29,6 @@ class ParsedDocument {
   // exhausted (then none); they stay in place until the next call.
   std::span<const RenderEvent> next_batch();
 
-  const BlockTree& tree() const { return tree_; }
-
  private:
   enum class Phase : std::uint8_t { Enter, Exit, Lines, Table, Inline, Done };
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "core/convert.h"
 #include "source/module_text.h"
 #include "source/nul_bytes.h"
-#include "core/convert.h"
 
 namespace tessaline::source {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "markdown/document_context.h"
 #include "markdown/common/entities.h"
-#include "markdown/inline/inline_parser.h"
 #include "markdown/common/unicode.h"
+#include "markdown/document_context.h"
+#include "markdown/inline/inline_parser.h"
 
 namespace tessaline::markdown {
 namespace {

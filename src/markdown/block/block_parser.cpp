@@ -8,9 +8,9 @@
 #include "markdown/block/footnote_definitions.h"
 #include "markdown/block/heading_attributes.h"
 #include "markdown/block/html_block_start.h"
-#include "markdown/inline/inline_parser.h"
 #include "markdown/block/tables.h"
 #include "markdown/block/task_list_items.h"
+#include "markdown/inline/inline_parser.h"
 
 namespace tessaline::markdown {
 
@@ -184,8 +184,8 @@ void BlockParser::process_line() {
         break;
       case BlockKind::HtmlBlock: {
         add_line(container);
-        const int kind = node(container).level;
-        if (kind <= 5 && html_block_ends(kind, cursor_.rest())) {
+        const int condition = node(container).html.start_condition;
+        if (condition <= 5 && html_block_ends(condition, cursor_.rest())) {
           closing_line_ = line_number_;
           close_top();
         }
@@ -226,11 +226,11 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
         if (n.first_child == kNoNode && n.task == TaskMark::None) return Match::No;
         // The item takes its own indentation and no more: what lies beyond
         // stays for a code block or an HTML block inside it.
-        c.advance(std::min<std::size_t>(c.indent, n.a + n.b), true);
+        c.advance(std::min<std::size_t>(c.indent, n.item.content_indent), true);
         return Match::Yes;
       }
-      if (c.indent >= n.a + n.b) {
-        c.advance(n.a + n.b, true);
+      if (c.indent >= n.item.content_indent) {
+        c.advance(n.item.content_indent, true);
         return Match::Yes;
       }
       return Match::No;
@@ -250,17 +250,18 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
       }
       return Match::No;
     case BlockKind::FencedCode: {
-      if (!c.indented() && c.peek_nonspace() == n.marker) {
+      const CodeFenceFields& fence = n.code_fence;
+      if (!c.indented() && c.peek_nonspace() == fence.fence) {
         const std::string_view rest = c.rest_from_nonspace();
         std::size_t run = 0;
-        while (run < rest.size() && rest[run] == n.marker) ++run;
-        if (run >= n.a && is_blank_text(rest.substr(run))) {
+        while (run < rest.size() && rest[run] == fence.fence) ++run;
+        if (run >= fence.fence_length && is_blank_text(rest.substr(run))) {
           closing_line_ = line_number_;
           close_top();
           return Match::LineDone;
         }
       }
-      std::uint32_t skip = n.b;
+      std::uint32_t skip = fence.indent;
       while (skip > 0 && is_space_or_tab(c.at(c.offset))) {
         c.advance(1, true);
         --skip;
@@ -268,7 +269,7 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
       return Match::Yes;
     }
     case BlockKind::HtmlBlock:
-      return (c.blank && n.level >= 6) ? Match::No : Match::Yes;
+      return (c.blank && n.html.start_condition >= 6) ? Match::No : Match::Yes;
     case BlockKind::Table:
       return continue_table(index);
     default:
@@ -281,7 +282,7 @@ BlockParser::Match BlockParser::continue_table(NodeIndex index) {
   if (c.blank) return Match::No;
   const std::string_view rest = c.rest_from_nonspace();
   if (ends_table(rest, footnotes_)) return Match::No;
-  const std::size_t columns = node(index).b;
+  const std::size_t columns = node(index).table.columns;
   row_cells_.clear();
   row_total_ = split_table_row(rest, line_start_ + c.next_nonspace, columns, row_cells_);
   if (row_total_ == 0) return Match::No;
@@ -292,7 +293,7 @@ BlockParser::Match BlockParser::continue_table(NodeIndex index) {
 }
 
 void BlockParser::add_row(NodeIndex table) {
-  const std::size_t columns = node(table).b;
+  const std::size_t columns = node(table).table.columns;
   if (row_total_ < columns) table_fillers_ += columns - row_total_;
   tree_.rows.push_back(TableRowSpan{static_cast<std::uint32_t>(tree_.cells.size()),
                                     static_cast<std::uint32_t>(row_cells_.size())});
@@ -362,7 +363,7 @@ BlockParser::Start BlockParser::try_starts(NodeIndex container) {
       if (kind == 0) return Start::None;
       close_unmatched();
       const NodeIndex html = add_child(BlockKind::HtmlBlock);
-      node(html).level = static_cast<std::uint8_t>(kind);
+      node(html).html = HtmlBlockFields{static_cast<std::uint8_t>(kind)};
       return Start::Leaf;
     }
     case '[':
@@ -411,8 +412,8 @@ bool BlockParser::start_table(NodeIndex paragraph) {
   BlockNode& table = node(paragraph);
   table.kind = BlockKind::Table;
   table.task = TaskMark::None;
-  table.a = static_cast<std::uint32_t>(tree_.alignments.size());
-  table.b = static_cast<std::uint32_t>(columns);
+  table.table = TableFields{static_cast<std::uint32_t>(tree_.alignments.size()),
+                            static_cast<std::uint32_t>(columns)};
   tree_.alignments.insert(tree_.alignments.end(), alignment_scratch_.begin(),
                           alignment_scratch_.end());
   table.first = static_cast<std::uint32_t>(tree_.rows.size());
@@ -444,8 +445,8 @@ bool BlockParser::table_follows(std::size_t chain_end, std::size_t header_column
         if (is_space_or_tab(t.at(t.offset))) t.advance(1, true);
         break;
       case BlockKind::ListItem:
-        if (t.blank || t.indent < n.a + n.b) return false;
-        t.advance(n.a + n.b, true);
+        if (t.blank || t.indent < n.item.content_indent) return false;
+        t.advance(n.item.content_indent, true);
         break;
       case BlockKind::FootnoteDefinition:
         if (t.indent < 4) return false;
@@ -485,9 +486,7 @@ void BlockParser::open_atx_heading(int level) {
   }
   span = strip_atx_closing(span);
   BlockNode& h = node(heading);
-  h.level = static_cast<std::uint8_t>(level);
-  h.a = decoration;
-  h.keep_tail = true;
+  h.heading = HeadingFields{static_cast<std::uint8_t>(level), true, false, decoration};
   push_line(start, start + span.size(), 0, 0);
   h.count = 1;
   c.advance_to_end();
@@ -507,9 +506,8 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   const bool escaped = info.find_first_of("\\&") != std::string_view::npos;
   const TextRef text = store_text(info, line_start_ + info_start, escaped);
   BlockNode& n = node(code);
-  n.marker = fence;
-  n.a = static_cast<std::uint32_t>(fence_length);
-  n.b = static_cast<std::uint32_t>(indent);
+  n.code_fence = CodeFenceFields{fence, static_cast<std::uint32_t>(fence_length),
+                                  static_cast<std::uint32_t>(indent)};
   n.text = tree_.add_text(text);
   c.advance_to_end();
 }
@@ -531,8 +529,7 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
   if (node(paragraph).count == 0) return false;
   BlockNode& h = node(paragraph);
   h.kind = BlockKind::Heading;
-  h.level = static_cast<std::uint8_t>(level);
-  h.a = kNoNode;
+  h.heading = HeadingFields{static_cast<std::uint8_t>(level), false, false, kNoNode};
   if (heading_attributes_) decorate_setext(paragraph);
   cursor_.advance_to_end();
   return true;
@@ -553,13 +550,13 @@ void BlockParser::decorate_setext(NodeIndex heading) {
   if (brace == std::string_view::npos) return;
   HeadingDecoration found;
   if (parse_attribute_block(attribute_block_inside(line, brace), found)) {
-    h.a = static_cast<std::uint32_t>(tree_.decorations.size());
+    h.heading.decoration = static_cast<std::uint32_t>(tree_.decorations.size());
     tree_.decorations.push_back(std::move(found));
   }
   std::size_t content_end = last.start + brace;
   if (literal_backslash) {
-    h.keep_tail = true;
-    h.add_backslash = true;
+    h.heading.keep_tail = true;
+    h.heading.add_backslash = true;
   } else {
     while (content_end > last.start && is_line_whitespace(source_[content_end - 1]))
       --content_end;
@@ -568,7 +565,7 @@ void BlockParser::decorate_setext(NodeIndex heading) {
   if (content_end == last.start && h.count > 1 && !literal_backslash) {
     // Nothing but the block on the last line: the content ends with the
     // previous line's ending.
-    h.keep_tail = true;
+    h.heading.keep_tail = true;
   }
 }
 
@@ -603,23 +600,15 @@ BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
       parse_list_marker(c, node(container).kind == BlockKind::Paragraph);
   if (!marker) return Start::None;
   close_unmatched();
-  if (tip_kind() != BlockKind::List || node(tip()).ordered != marker->ordered ||
-      node(tip()).marker != marker->marker) {
+  if (tip_kind() != BlockKind::List || node(tip()).list.ordered != marker->ordered ||
+      node(tip()).list.delimiter != marker->delimiter) {
     const NodeIndex list = add_child(BlockKind::List);
-    BlockNode& l = node(list);
-    l.ordered = marker->ordered;
-    l.marker = marker->marker;
-    l.number = static_cast<std::uint32_t>(marker->start);
+    node(list).list = ListFields{true, marker->ordered, marker->delimiter,
+                                 static_cast<std::uint32_t>(marker->start)};
   }
   const NodeIndex item = add_child(BlockKind::ListItem);
-  {
-    BlockNode& i = node(item);
-    i.ordered = marker->ordered;
-    i.marker = marker->marker;
-    i.number = static_cast<std::uint32_t>(marker->start);
-    i.a = static_cast<std::uint32_t>(marker->marker_offset);
-    i.b = static_cast<std::uint32_t>(marker->padding);
-  }
+  node(item).item =
+      ListItemFields{static_cast<std::uint32_t>(marker->marker_offset + marker->padding)};
   if (!task_lists_) return Start::Container;
 
   // A checkbox right after the marker.
@@ -681,7 +670,6 @@ void BlockParser::close_top() {
   if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1)
     quote_depths_.pop_back();
   open_.pop_back();
-  node(index).open = false;
   finalize(index);
 }
 
@@ -785,7 +773,7 @@ void BlockParser::finalize_list(NodeIndex index) {
       if (is_definitions_only(sub)) unlink(sub);
       sub = next;
     }
-    if (loose) node(index).tight = false;
+    if (loose) node(index).list.tight = false;
   }
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "markdown/block/block_tree.h"
-#include "markdown/document_context.h"
 #include "markdown/block/line_scanner.h"
 #include "markdown/block/list_items.h"
+#include "markdown/document_context.h"
 
 namespace tessaline::markdown {
 
@@ -87,7 +87,7 @@ class BlockParser {
   // or the current one when the line itself ends the block.
   std::uint32_t closing_line_ = 0;
   std::vector<std::size_t> quote_depths_;  // positions in open_ of block quotes, ascending
-  std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset  // the one open block whose last line may be blank
+  std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset
 
   std::size_t table_fillers_ = 0;
   std::size_t row_total_ = 0;

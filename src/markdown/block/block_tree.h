@@ -64,19 +64,50 @@ struct TableRowSpan {
   std::uint32_t cell_count = 0;  // at most the column count; the rest are filler cells
 };
 
+// The fields that only one kind of block has. Plain aggregates, as members
+// of BlockNode's union; the block pass sets each one whole.
+struct ListFields {
+  bool tight;  // no blank line between its items or their blocks
+  bool ordered;
+  char delimiter;       // "-", "+" or "*"; "." or ")" when ordered
+  std::uint32_t start;  // ordered: the first item's number (at most nine digits)
+};
+
+struct ListItemFields {
+  // Columns from the start of the line to the item's content: the marker's
+  // indentation, the marker and the spaces after it. A continuation line
+  // must be indented by as much.
+  std::uint32_t content_indent;
+};
+
+struct HeadingFields {
+  std::uint8_t level;        // 1 to 6
+  bool keep_tail;            // the last line keeps its trailing whitespace
+  bool add_backslash;        // a literal backslash follows the content
+  std::uint32_t decoration;  // index into BlockTree::decorations, kNoNode for none
+};
+
+struct CodeFenceFields {
+  char fence;                  // "`" or "~"
+  std::uint32_t fence_length;  // a closing fence is at least as long
+  std::uint32_t indent;        // columns of the opening fence's indentation
+};
+
+struct HtmlBlockFields {
+  std::uint8_t start_condition;  // 1 to 7; decides what ends the block
+};
+
+struct TableFields {
+  std::uint32_t first_alignment;  // index into BlockTree::alignments
+  std::uint32_t columns;
+};
+
 struct BlockNode {
   BlockKind kind = BlockKind::Document;
-  bool open = true;
-  bool tight = true;        // List
-  bool ordered = false;     // List, ListItem
-  bool keep_tail = false;   // Heading: the last line keeps its trailing whitespace
-  bool add_backslash = false;  // Heading: a literal backslash follows the content
   // Paragraph, Heading: some line does not start where the one before it
   // ends in the source, so the content must be joined (false: not known).
   bool split = false;
   TaskMark task = TaskMark::None;  // ListItem: checkbox alone; Paragraph, Heading: first inline
-  std::uint8_t level = 0;   // Heading: 1 to 6; HtmlBlock: start condition 1 to 7
-  char marker = 0;          // List, ListItem: bullet or delimiter; FencedCode: fence character
 
   NodeIndex parent = kNoNode;
   NodeIndex first_child = kNoNode;
@@ -84,21 +115,26 @@ struct BlockNode {
   NodeIndex next = kNoNode;
   NodeIndex prev = kNoNode;
 
-  std::uint32_t first = 0;  // leaf blocks: first line; Table: first row (the header)
-  std::uint32_t count = 0;  // number of lines or rows
+  std::uint32_t first = 0;       // leaf blocks: first line; Table: first row (the header)
+  std::uint32_t count = 0;       // number of lines or rows
   std::uint32_t start_line = 0;  // line number on which the block began
   std::uint32_t end_line = 0;    // and its last line, once closed
 
-  // ListItem, List: marker offset and padding. FencedCode: fence length and
-  // indentation. Table: first alignment and column count. Heading: index of
-  // its decoration (kNoNode for none) in `a`.
-  std::uint32_t a = 0;
-  std::uint32_t b = 0;
-  std::uint32_t number = 0;  // List, ListItem: the start number (at most nine digits)
   // FencedCode: info string; FootnoteDefinition: label. An index into
   // BlockTree::texts, so that the node, of which a document has one per few
   // dozen bytes, stays small.
   std::uint32_t text = kNoNode;
+
+  // The member of `kind`; a paragraph that becomes a heading or a table is
+  // given the new member whole.
+  union {
+    ListFields list = {};
+    ListItemFields item;
+    HeadingFields heading;
+    CodeFenceFields code_fence;
+    HtmlBlockFields html;
+    TableFields table;
+  };
 };
 static_assert(sizeof(BlockNode) <= 64, "a block node fits one cache line");
 
@@ -135,7 +171,6 @@ namespace tessaline::markdown {
 // (unless the node keeps it), and a literal backslash added when the node
 // asks for one. A view into the source when the lines lie contiguous there,
 // otherwise the content is joined into `buffer`.
-std::string_view block_content(const BlockTree& tree, const BlockNode& node,
-                               std::string& buffer);
+std::string_view block_content(const BlockTree& tree, const BlockNode& node, std::string& buffer);
 
 }  // namespace tessaline::markdown

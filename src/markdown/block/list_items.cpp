@@ -11,7 +11,7 @@ std::optional<ListMarker> parse_list_marker(LineCursor& c, bool interrupts_parag
   std::size_t length = 0;
   const char first = rest[0];
   if (first == '-' || first == '+' || first == '*') {
-    m.marker = first;
+    m.delimiter = first;
     length = 1;
   } else {
     std::uint64_t number = 0;
@@ -25,7 +25,7 @@ std::optional<ListMarker> parse_list_marker(LineCursor& c, bool interrupts_parag
     if (interrupts_paragraph && number != 1) return std::nullopt;
     m.ordered = true;
     m.start = number;
-    m.marker = rest[length];
+    m.delimiter = rest[length];
     ++length;
   }
   if (length < rest.size() && !is_space_or_tab(rest[length])) return std::nullopt;

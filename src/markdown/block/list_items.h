@@ -11,7 +11,7 @@ namespace tessaline::markdown {
 
 struct ListMarker {
   bool ordered = false;
-  char marker = 0;            // "-", "+" or "*"; "." or ")" for ordered lists
+  char delimiter = 0;         // "-", "+" or "*"; "." or ")" for ordered lists
   std::uint64_t start = 0;    // ordered lists
   std::size_t marker_offset = 0;  // columns of indentation before the marker
   std::size_t padding = 0;    // columns from the marker's start to the content

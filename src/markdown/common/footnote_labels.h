@@ -13,7 +13,6 @@ class FootnoteLabels {
   // `label` in normalised form (as scan_footnote_label stores it).
   void insert(std::string_view label);
   bool contains(std::string_view label) const;
-  bool empty() const { return folded_.empty(); }
 
  private:
   std::unordered_set<std::string> folded_;

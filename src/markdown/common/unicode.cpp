@@ -145,15 +145,4 @@ void append_case_folded(std::string& out, std::string_view text) {
   }
 }
 
-std::size_t count_characters(std::string_view text) {
-  std::size_t count = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    pos += c < 0x80 ? 1 : decode_utf8(text, pos).length;
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace tessaline::markdown

@@ -107,7 +107,4 @@ inline FlankClass flank_class_at(std::string_view text, std::size_t pos) {
 // Appends the full case folding of `text` to `out`.
 void append_case_folded(std::string& out, std::string_view text);
 
-// Number of characters in `text` (malformed bytes count one each).
-std::size_t count_characters(std::string_view text);
-
 }  // namespace tessaline::markdown

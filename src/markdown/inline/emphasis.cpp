@@ -1,7 +1,7 @@
 // Delimiter runs of "*", "_" and "~" and their pairing into emphasis,
 // strong emphasis and strikethrough.
-#include "markdown/inline/inline_state.h"
 #include "markdown/common/unicode.h"
+#include "markdown/inline/inline_state.h"
 
 namespace tessaline::markdown {
 

@@ -1,6 +1,6 @@
 // Footnote labels and the footnote references of the inline pass.
-#include "markdown/inline/inline_state.h"
 #include "markdown/common/unicode.h"
+#include "markdown/inline/inline_state.h"
 
 namespace tessaline::markdown {
 

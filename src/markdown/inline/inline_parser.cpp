@@ -1,11 +1,10 @@
 #include "markdown/inline/inline_parser.h"
 
-
-#include "markdown/inline/autolinks.h"
 #include "markdown/common/entities.h"
+#include "markdown/common/unicode.h"
+#include "markdown/inline/autolinks.h"
 #include "markdown/inline/inline_scanner.h"
 #include "markdown/inline/inline_state.h"
-#include "markdown/common/unicode.h"
 
 namespace tessaline::markdown {
 

@@ -12,11 +12,11 @@ namespace tessaline::markdown {
 // "\n \r \\ ` * _ [ ] ! < &" (and "~" when `tilde`), or text.size().
 std::size_t find_special(std::string_view text, std::size_t pos, bool tilde);
 
-// The first offset at or after `pos` holding "`", "\n" or "\r", or
-// text.size(): what the search for a code span's closing run stops at.
 // The number of bytes equal to `byte` in text[from, to).
 std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, char byte);
 
+// The first offset at or after `pos` holding "`", "\n" or "\r", or
+// text.size(): what the search for a code span's closing run stops at.
 std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos);
 
 }  // namespace tessaline::markdown

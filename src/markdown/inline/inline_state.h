@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "events/render_event.h"
-#include "markdown/document_context.h"
-#include "markdown/inline/inline_parser.h"
 #include "markdown/common/link_syntax.h"
 #include "markdown/common/pod_vector.h"
 #include "markdown/common/raw_html.h"
 #include "markdown/common/text_arena.h"
+#include "markdown/document_context.h"
+#include "markdown/inline/inline_parser.h"
 
 namespace tessaline::markdown {
 

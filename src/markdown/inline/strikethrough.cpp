@@ -1,6 +1,6 @@
 // Which tilde runs may open or close a strikethrough.
-#include "markdown/inline/inline_state.h"
 #include "markdown/common/unicode.h"
+#include "markdown/inline/inline_state.h"
 
 namespace tessaline::markdown {
 
