@@ -22,8 +22,8 @@ std::string_view replaced_source(std::string_view source, std::string& owned) {
 }
 
 constexpr std::string_view kSpaces = "    ";
-// Inline events are drawn from the inline parser this many at a time, so a
-// long paragraph never has all its events buffered at once.
+// Block events are gathered up to about this many before a batch goes out;
+// inline events go out in the inline parser's own batches.
 constexpr std::size_t kInlineBatch = 64;
 constexpr std::string_view kLineFeed = "\n";
 
@@ -42,13 +42,12 @@ const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
 }
 
 bool ParsedDocument::next(RenderEvent& event) {
-  while (pending_pos_ >= pending_.size()) {
-    if (phase_ == Phase::Done) return false;
-    pending_.clear();
-    pending_pos_ = 0;
-    fill();
+  if (batch_pos_ == batch_.size()) {
+    batch_ = next_batch();
+    batch_pos_ = 0;
+    if (batch_.empty()) return false;
   }
-  event = pending_[pending_pos_++];
+  event = batch_[batch_pos_++];
   return true;
 }
 
@@ -92,9 +91,7 @@ void ParsedDocument::fill() {
     case Phase::Table:
       emit_table();
       break;
-    case Phase::Inline:
-      emit_inline_events();
-      break;
+    case Phase::Inline:  // next_batch() hands inline events out itself
     case Phase::Done:
       break;
   }
@@ -248,17 +245,6 @@ void ParsedDocument::start_inline(std::string_view content, InlineContainer wher
   inline_parser_.start(content, where);
   resume_phase_ = phase_;
   phase_ = Phase::Inline;
-}
-
-void ParsedDocument::emit_inline_events() {
-  for (std::size_t budget = kInlineBatch; budget > 0; --budget) {
-    RenderEvent& event = pending_.emplace_back();
-    if (!inline_parser_.next(event)) {
-      pending_.pop_back();
-      finish_inline();
-      return;
-    }
-  }
 }
 
 void ParsedDocument::finish_inline() {

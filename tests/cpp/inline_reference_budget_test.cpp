@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown/block/reference_definitions.h"
 #include "markdown/document_context.h"
 #include "markdown/inline/inline_parser.h"
 

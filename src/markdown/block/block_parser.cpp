@@ -8,9 +8,10 @@
 #include "markdown/block/footnote_definitions.h"
 #include "markdown/block/heading_attributes.h"
 #include "markdown/block/html_block_start.h"
+#include "markdown/block/reference_definitions.h"
 #include "markdown/block/tables.h"
 #include "markdown/block/task_list_items.h"
-#include "markdown/inline/inline_parser.h"
+#include "markdown/common/link_syntax.h"
 
 namespace tessaline::markdown {
 
@@ -62,10 +63,52 @@ constexpr std::array<bool, 256> make_block_start_bytes() {
 }
 constexpr std::array<bool, 256> kBlockStartBytes = make_block_start_bytes();
 
-bool is_blank_text(std::string_view s) {
-  for (const char c : s)
-    if (!is_space_or_tab(c)) return false;
-  return true;
+// Takes a block quote marker, ">" and one optional space, at the cursor's
+// next non-space character.
+void take_quote_marker(LineCursor& c) {
+  c.advance_next_nonspace();
+  c.advance(1, false);
+  if (is_space_or_tab(c.at(c.offset))) c.advance(1, true);
+}
+
+// Whether the line at `c` continues the open container `n`, and if so takes
+// the prefix by which it does: the one matcher for the line being read and
+// for the delimiter row a table header looks ahead to.
+bool continue_container(const BlockNode& n, LineCursor& c) {
+  switch (n.kind) {
+    case BlockKind::List:
+      return true;
+    case BlockKind::BlockQuote:
+      if (c.indented() || c.peek_nonspace() != '>') return false;
+      take_quote_marker(c);
+      return true;
+    case BlockKind::ListItem:
+      if (c.blank) {
+        if (n.first_child == kNoNode && n.task == TaskMark::None) return false;
+        // The item takes its own indentation and no more: what lies beyond
+        // stays for a code block or an HTML block inside it.
+        c.advance(std::min<std::size_t>(c.indent, n.item.content_indent), true);
+        return true;
+      }
+      if (c.indent < n.item.content_indent) return false;
+      c.advance(n.item.content_indent, true);
+      return true;
+    // A footnote definition continues exactly as indented code does: by
+    // four columns of indentation or a blank line.
+    case BlockKind::FootnoteDefinition:
+    case BlockKind::IndentedCode:
+      if (c.indent >= 4) {
+        c.advance(4, true);
+        return true;
+      }
+      if (c.blank) {
+        c.advance_next_nonspace();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -100,10 +143,7 @@ void BlockParser::parse() {
   while (!open_.empty()) close_top();
 }
 
-void BlockParser::process_line() {
-  cursor_.reset(source_.substr(line_start_, line_end_ - line_start_));
-  thematic_break_kill_ = 0;
-  matched_ = 0;
+bool BlockParser::continue_open_blocks() {
   const std::size_t depth = open_.size();
   cursor_.find_next_nonspace();
   const bool blank_line = cursor_.blank;
@@ -128,12 +168,15 @@ void BlockParser::process_line() {
     }
     cursor_.find_next_nonspace();
     const Match m = continue_block(open_[i]);
-    if (m == Match::LineDone) return;
+    if (m == Match::LineDone) return false;
     if (m == Match::No) break;
     matched_ = i;
   }
   all_closed_ = matched_ == open_.size() - 1;
+  return true;
+}
 
+BlockParser::LineRest BlockParser::open_new_blocks() {
   if (tip_kind() == BlockKind::Paragraph) {
     // The commonest line: more text of an open paragraph (matched or lazy).
     // Without a byte that could start a block, trying the block starts would
@@ -143,13 +186,10 @@ void BlockParser::process_line() {
         (cursor_.indented() ||
          !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())])) {
       cursor_.advance_next_nonspace();
-      add_line(tip());
-      return;
+      return LineRest::ParagraphText;
     }
   }
-
   NodeIndex container = open_[matched_];
-  bool consumed = false;
   if (!takes_lines(node(container).kind)) {
     for (;;) {
       cursor_.find_next_nonspace();
@@ -162,49 +202,60 @@ void BlockParser::process_line() {
       }
       container = tip();
       if (s == Start::Container) continue;
-      if (s == Start::Consumed) consumed = true;
+      if (s == Start::Consumed) return LineRest::Consumed;
       break;
     }
   }
+  // A lazy continuation line: text that continues a paragraph whose
+  // containers the line did not all continue.
+  if (!all_closed_ && !cursor_.blank && tip_kind() == BlockKind::Paragraph)
+    return LineRest::ParagraphText;
+  return LineRest::Text;
+}
 
-  const bool blank = cursor_.blank && !consumed;
-  if (!consumed && !all_closed_ && !blank && tip_kind() == BlockKind::Paragraph) {
-    // A lazy continuation line.
+void BlockParser::add_text_to_tip(LineRest rest) {
+  if (rest == LineRest::ParagraphText) {
     add_line(tip());
     return;
   }
   close_unmatched();
-  container = tip();
-  if (!consumed) {
-    switch (node(container).kind) {
-      case BlockKind::IndentedCode:
-      case BlockKind::FencedCode:
-      case BlockKind::Paragraph:
-        add_line(container);
-        break;
-      case BlockKind::HtmlBlock: {
-        add_line(container);
-        const int condition = node(container).html.start_condition;
-        if (condition <= 5 && html_block_ends(condition, cursor_.rest())) {
-          closing_line_ = line_number_;
-          close_top();
-        }
-        break;
+  if (rest == LineRest::Consumed) return;
+  const NodeIndex container = tip();
+  switch (node(container).kind) {
+    case BlockKind::IndentedCode:
+    case BlockKind::FencedCode:
+    case BlockKind::Paragraph:
+      add_line(container);
+      break;
+    case BlockKind::HtmlBlock: {
+      add_line(container);
+      const int condition = node(container).html.start_condition;
+      if (condition <= 5 && html_block_ends(condition, cursor_.rest())) {
+        closing_line_ = line_number_;
+        close_top();
       }
-      case BlockKind::Table:
-        add_row(container);
-        break;
-      case BlockKind::Heading:
-      case BlockKind::ThematicBreak:
-        break;
-      default:
-        if (!cursor_.blank) {
-          container = add_child(BlockKind::Paragraph);
-          add_line(container);
-        }
-        break;
+      break;
     }
+    case BlockKind::Table:
+      add_row(container);
+      break;
+    case BlockKind::Heading:
+    case BlockKind::ThematicBreak:
+      break;
+    default:
+      if (!cursor_.blank) add_line(add_child(BlockKind::Paragraph));
+      break;
   }
+}
+
+// One line in three phases: the open blocks it continues, the blocks it
+// opens, and the text it adds to the innermost block.
+void BlockParser::process_line() {
+  cursor_.reset(source_.substr(line_start_, line_end_ - line_start_));
+  thematic_break_kill_ = 0;
+  matched_ = 0;
+  if (!continue_open_blocks()) return;
+  add_text_to_tip(open_new_blocks());
 }
 
 BlockParser::Match BlockParser::continue_block(NodeIndex index) {
@@ -212,50 +263,20 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
   LineCursor& c = cursor_;
   switch (n.kind) {
     case BlockKind::List:
-      return Match::Yes;
     case BlockKind::BlockQuote:
-      if (!c.indented() && c.peek_nonspace() == '>') {
-        c.advance_next_nonspace();
-        c.advance(1, false);
-        if (is_space_or_tab(c.at(c.offset))) c.advance(1, true);
-        return Match::Yes;
-      }
-      return Match::No;
     case BlockKind::ListItem:
-      if (c.blank) {
-        if (n.first_child == kNoNode && n.task == TaskMark::None) return Match::No;
-        // The item takes its own indentation and no more: what lies beyond
-        // stays for a code block or an HTML block inside it.
-        c.advance(std::min<std::size_t>(c.indent, n.item.content_indent), true);
-        return Match::Yes;
-      }
-      if (c.indent >= n.item.content_indent) {
-        c.advance(n.item.content_indent, true);
-        return Match::Yes;
-      }
-      return Match::No;
-    case BlockKind::Paragraph:
-      return c.blank ? Match::No : Match::Yes;
-    // A footnote definition continues exactly as indented code does: by
-    // four columns of indentation or a blank line.
     case BlockKind::FootnoteDefinition:
     case BlockKind::IndentedCode:
-      if (c.indent >= 4) {
-        c.advance(4, true);
-        return Match::Yes;
-      }
-      if (c.blank) {
-        c.advance_next_nonspace();
-        return Match::Yes;
-      }
-      return Match::No;
+      return continue_container(n, c) ? Match::Yes : Match::No;
+    case BlockKind::Paragraph:
+      return c.blank ? Match::No : Match::Yes;
     case BlockKind::FencedCode: {
       const CodeFenceFields& fence = n.code_fence;
       if (!c.indented() && c.peek_nonspace() == fence.fence) {
         const std::string_view rest = c.rest_from_nonspace();
         std::size_t run = 0;
         while (run < rest.size() && rest[run] == fence.fence) ++run;
-        if (run >= fence.fence_length && is_blank_text(rest.substr(run))) {
+        if (run >= fence.fence_length && only_spaces_or_tabs(rest.substr(run))) {
           closing_line_ = line_number_;
           close_top();
           return Match::LineDone;
@@ -336,9 +357,7 @@ BlockParser::Start BlockParser::try_starts(NodeIndex container) {
       }
       return Start::None;
     case '>':
-      c.advance_next_nonspace();
-      c.advance(1, false);
-      if (is_space_or_tab(c.at(c.offset))) c.advance(1, true);
+      take_quote_marker(c);
       close_unmatched();
       add_child(BlockKind::BlockQuote);
       return Start::Container;
@@ -432,29 +451,10 @@ bool BlockParser::table_follows(std::size_t chain_end, std::size_t header_column
   const std::size_t next_end = find_line_end(source_.data(), next_start, source_.size());
   LineCursor t;
   t.reset(source_.substr(next_start, next_end - next_start));
+  // A blank line continues some containers but is no delimiter row.
   for (std::size_t i = 1; i <= chain_end; ++i) {
-    const BlockNode& n = node(open_[i]);
     t.find_next_nonspace();
-    switch (n.kind) {
-      case BlockKind::List:
-        break;
-      case BlockKind::BlockQuote:
-        if (t.indented() || t.peek_nonspace() != '>') return false;
-        t.advance_next_nonspace();
-        t.advance(1, false);
-        if (is_space_or_tab(t.at(t.offset))) t.advance(1, true);
-        break;
-      case BlockKind::ListItem:
-        if (t.blank || t.indent < n.item.content_indent) return false;
-        t.advance(n.item.content_indent, true);
-        break;
-      case BlockKind::FootnoteDefinition:
-        if (t.indent < 4) return false;
-        t.advance(4, true);
-        break;
-      default:
-        return false;
-    }
+    if (!continue_container(node(open_[i]), t)) return false;
   }
   t.find_next_nonspace();
   if (t.indented() || t.blank) return false;
@@ -516,7 +516,7 @@ TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset,
                                 bool unescape) {
   if (!unescape) return TextRef{source_offset, raw.size(), false};
   const std::size_t before = tree_.arena.size();
-  append_unescaped(tree_.arena, raw);
+  append_resolved(tree_.arena, raw);
   return TextRef{before, tree_.arena.size() - before, true};
 }
 
@@ -698,7 +698,7 @@ void BlockParser::finalize(NodeIndex index) {
       BlockNode& n = node(index);
       while (n.count > 0) {
         const SourceLine& line = tree_.lines[n.first + n.count - 1];
-        if (!is_blank_text(source_.substr(line.start, line.end - line.start))) break;
+        if (!only_spaces_or_tabs(source_.substr(line.start, line.end - line.start))) break;
         --n.count;
         --n.end_line;
       }

@@ -32,12 +32,23 @@ class BlockParser {
     Consumed,      // the line is used up
     NewParagraph,  // the paragraph above ended; the line begins a new one
   };
+  // What is left of a line once the blocks it opens are open.
+  enum class LineRest : std::uint8_t {
+    Text,           // text for the innermost block, or for a new paragraph
+    ParagraphText,  // more text of the open paragraph, its containers as they are
+    Consumed,       // nothing: a block start took the whole line
+  };
 
   BlockNode& node(NodeIndex index) { return tree_.nodes[index]; }
   NodeIndex tip() const { return open_.back(); }
   BlockKind tip_kind() const { return tree_.nodes[open_.back()].kind; }
 
+  // The three phases of a line. Run once per line, they are kept inline in
+  // process_line: as calls they would cost a few percent of a conversion.
   void process_line();
+  [[gnu::always_inline]] inline bool continue_open_blocks();  // false: a fence closed
+  [[gnu::always_inline]] inline LineRest open_new_blocks();
+  [[gnu::always_inline]] inline void add_text_to_tip(LineRest rest);
   Match continue_block(NodeIndex index);
   Match continue_table(NodeIndex index);
   Start try_starts(NodeIndex container);

@@ -1,14 +1,8 @@
 #include "markdown/block/block_starts.h"
 
-namespace tessaline::markdown {
+#include "markdown/common/char_classes.h"
 
-namespace {
-bool only_spaces_or_tabs(std::string_view text, std::size_t from) {
-  for (std::size_t i = from; i < text.size(); ++i)
-    if (text[i] != ' ' && text[i] != '\t') return false;
-  return true;
-}
-}  // namespace
+namespace tessaline::markdown {
 
 int atx_heading_marker(std::string_view text) {
   std::size_t n = 0;
@@ -55,21 +49,6 @@ int setext_underline_level(std::string_view text) {
   while (n < text.size() && text[n] == c) ++n;
   if (!only_spaces_or_tabs(text, n)) return 0;
   return c == '=' ? 1 : 2;
-}
-
-std::size_t list_marker_length(std::string_view text) {
-  if (text.empty()) return 0;
-  std::size_t n = 0;
-  if (text[0] == '-' || text[0] == '+' || text[0] == '*') {
-    n = 1;
-  } else {
-    while (n < text.size() && n < 10 && text[n] >= '0' && text[n] <= '9') ++n;
-    if (n == 0 || n > 9 || n >= text.size() || (text[n] != '.' && text[n] != ')'))
-      return 0;
-    ++n;
-  }
-  if (n < text.size() && text[n] != ' ' && text[n] != '\t') return 0;
-  return n;
 }
 
 }  // namespace tessaline::markdown

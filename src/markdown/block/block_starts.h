@@ -21,8 +21,4 @@ bool is_thematic_break(std::string_view text, std::size_t* failure = nullptr);
 // The level (1 for "=", 2 for "-") of a setext underline, or 0.
 int setext_underline_level(std::string_view text);
 
-// The length of a bullet or ordered list marker (of any start number) at the
-// start of `text` that is followed by a space, a tab or the line end, or 0.
-std::size_t list_marker_length(std::string_view text);
-
 }  // namespace tessaline::markdown

@@ -135,8 +135,11 @@ struct BlockNode {
     HtmlBlockFields html;
     TableFields table;
   };
+  // Up to a whole cache line: nodes of 64 bytes never straddle two lines,
+  // and the vector of nodes is filled with whole-line stores.
+  std::uint32_t unused_[2] = {};
 };
-static_assert(sizeof(BlockNode) <= 64, "a block node fits one cache line");
+static_assert(sizeof(BlockNode) == 64, "a block node fills one cache line");
 
 struct BlockTree {
   std::string_view source;

@@ -1,6 +1,6 @@
 #include "markdown/block/footnote_definitions.h"
 
-#include "markdown/inline/inline_parser.h"
+#include "markdown/inline/footnote_references.h"
 
 namespace tessaline::markdown {
 

@@ -4,21 +4,19 @@
 #include <cstddef>
 #include <cstring>
 
+#include "markdown/common/char_classes.h"
 #include "markdown/common/raw_html.h"
 
 namespace tessaline::markdown {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether `text` at `pos` starts with `word` (given in lower case), ignoring case.
 bool starts_with_ci(std::string_view text, std::size_t pos, std::string_view word) {
   if (text.size() - pos < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
-    if (lower(text[pos + i]) != word[i]) return false;
+    if (ascii_lower(text[pos + i]) != word[i]) return false;
   return true;
 }
 
@@ -40,7 +38,7 @@ constexpr std::array<std::string_view, 62> kBlockNames = {
 bool is_block_name(std::string_view name) {
   if (name.size() > 10) return false;
   char buffer[10];
-  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = lower(name[i]);
+  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = ascii_lower(name[i]);
   const std::string_view key(buffer, name.size());
   std::size_t lo = 0, hi = kBlockNames.size();
   while (lo < hi) {
@@ -50,7 +48,7 @@ bool is_block_name(std::string_view name) {
   return lo < kBlockNames.size() && kBlockNames[lo] == key;
 }
 
-bool is_tag_char(char c) { return is_letter(c) || is_digit(c) || c == '-'; }
+bool is_tag_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '-'; }
 
 bool only_spaces_from(std::string_view text, std::size_t pos) {
   for (; pos < text.size(); ++pos)
@@ -72,7 +70,7 @@ bool is_kind7(std::string_view text) {
   // name qualifies.
   if (!closing && name.size() <= 8) {
     char buffer[8];
-    for (std::size_t k = 0; k < name.size(); ++k) buffer[k] = lower(name[k]);
+    for (std::size_t k = 0; k < name.size(); ++k) buffer[k] = ascii_lower(name[k]);
     const std::string_view key(buffer, name.size());
     if (key == "pre" || key == "script" || key == "style" || key == "textarea")
       return false;
@@ -98,11 +96,11 @@ int html_block_start(std::string_view text, bool allow_kind7) {
   if (c1 == '!') {
     if (text.substr(0, 4) == "<!--") return 2;
     if (text.substr(0, 9) == "<![CDATA[") return 5;
-    if (text.size() > 2 && is_letter(text[2])) return 4;
+    if (text.size() > 2 && is_ascii_letter(text[2])) return 4;
     return 0;
   }
   if (c1 == '?') return 3;
-  if (is_letter(c1)) {
+  if (is_ascii_letter(c1)) {
     for (std::string_view word : {std::string_view("pre"), std::string_view("script"),
                                   std::string_view("style"), std::string_view("textarea")}) {
       if (starts_with_ci(text, 1, word)) {
@@ -117,7 +115,7 @@ int html_block_start(std::string_view text, bool allow_kind7) {
     std::size_t i = 1;
     if (text[i] == '/') ++i;
     const std::size_t name_start = i;
-    while (i < text.size() && (is_letter(text[i]) || is_digit(text[i]))) ++i;
+    while (i < text.size() && (is_ascii_letter(text[i]) || is_ascii_digit(text[i]))) ++i;
     if (i > name_start && is_block_name(text.substr(name_start, i - name_start))) {
       if (i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '>' ||
           (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '>'))

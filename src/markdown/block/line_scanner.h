@@ -12,15 +12,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "markdown/common/char_classes.h"
+
 namespace tessaline::markdown {
-
-inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-
-// Whitespace inside a line as the extensions read it: space, tab, line
-// tabulation and form feed.
-inline bool is_line_whitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
 
 // Offset of the first LF or CR at or after `from`, or `size`.
 inline std::size_t find_line_end(const char* data, std::size_t from,

@@ -2,43 +2,45 @@
 
 namespace tessaline::markdown {
 
+std::optional<MarkerToken> read_list_marker(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  MarkerToken token;
+  const char first = text[0];
+  if (first == '-' || first == '+' || first == '*') {
+    token.delimiter = first;
+    token.length = 1;
+  } else {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 10 && is_ascii_digit(text[digits])) {
+      token.number = token.number * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 9 || digits >= text.size() ||
+        (text[digits] != '.' && text[digits] != ')'))
+      return std::nullopt;
+    token.ordered = true;
+    token.delimiter = text[digits];
+    token.length = digits + 1;
+  }
+  if (token.length < text.size() && !is_space_or_tab(text[token.length])) return std::nullopt;
+  return token;
+}
+
 std::optional<ListMarker> parse_list_marker(LineCursor& c, bool interrupts_paragraph) {
   if (c.indented()) return std::nullopt;
   const std::string_view rest = c.rest_from_nonspace();
-  if (rest.empty()) return std::nullopt;
+  const std::optional<MarkerToken> token = read_list_marker(rest);
+  if (!token) return std::nullopt;
+  // An item that ends a paragraph starts at 1 and has content on its line.
+  if (interrupts_paragraph &&
+      ((token->ordered && token->number != 1) || only_spaces_or_tabs(rest, token->length)))
+    return std::nullopt;
+  const std::size_t length = token->length;
   ListMarker m;
   m.marker_offset = c.indent;
-  std::size_t length = 0;
-  const char first = rest[0];
-  if (first == '-' || first == '+' || first == '*') {
-    m.delimiter = first;
-    length = 1;
-  } else {
-    std::uint64_t number = 0;
-    while (length < rest.size() && length < 10 && rest[length] >= '0' && rest[length] <= '9') {
-      number = number * 10 + static_cast<std::uint64_t>(rest[length] - '0');
-      ++length;
-    }
-    if (length == 0 || length > 9 || length >= rest.size() ||
-        (rest[length] != '.' && rest[length] != ')'))
-      return std::nullopt;
-    if (interrupts_paragraph && number != 1) return std::nullopt;
-    m.ordered = true;
-    m.start = number;
-    m.delimiter = rest[length];
-    ++length;
-  }
-  if (length < rest.size() && !is_space_or_tab(rest[length])) return std::nullopt;
-  if (interrupts_paragraph) {
-    bool content = false;
-    for (std::size_t i = length; i < rest.size(); ++i) {
-      if (!is_space_or_tab(rest[i])) {
-        content = true;
-        break;
-      }
-    }
-    if (!content) return std::nullopt;
-  }
+  m.ordered = token->ordered;
+  m.delimiter = token->delimiter;
+  m.start = token->number;
   c.advance_next_nonspace();
   c.advance(length, true);
   m.marker_end = c.offset;

@@ -1,6 +1,6 @@
-// Link reference definitions at the start of a paragraph's content.
+#include "markdown/block/reference_definitions.h"
+
 #include "markdown/common/link_syntax.h"
-#include "markdown/inline/inline_parser.h"
 
 namespace tessaline::markdown {
 

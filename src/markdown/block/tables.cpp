@@ -4,6 +4,7 @@
 #include "markdown/block/footnote_definitions.h"
 #include "markdown/block/html_block_start.h"
 #include "markdown/block/line_scanner.h"
+#include "markdown/block/list_items.h"
 
 namespace tessaline::markdown {
 
@@ -127,7 +128,7 @@ bool ends_table(std::string_view rest, bool footnotes) {
       break;
   }
   if (is_thematic_break(rest)) return true;
-  return list_marker_length(rest) != 0;
+  return read_list_marker(rest).has_value();
 }
 
 }  // namespace tessaline::markdown

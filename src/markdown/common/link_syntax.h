@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "markdown/common/char_classes.h"
+
 namespace tessaline::markdown {
 
 inline constexpr std::size_t kNoMatch = std::string_view::npos;
@@ -15,9 +17,6 @@ inline constexpr std::size_t kNoMatch = std::string_view::npos;
 inline constexpr std::size_t kMaxLabelCharacters = 999;
 // The most unescaped parentheses a bare destination may have open at once.
 inline constexpr int kMaxDestinationParentheses = 33;
-
-inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-inline bool is_line_ending(char c) { return c == '\n' || c == '\r'; }
 
 // Skips spaces and tabs, at most one line ending, and spaces and tabs after
 // it. Sets `saw_line_ending` when a line ending was skipped.

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "markdown/common/char_classes.h"
+
 namespace tessaline::markdown {
 
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Spaces, tabs and at most one line ending. Returns the new offset.
 std::size_t skip_tag_whitespace(std::string_view t, std::size_t i) {
@@ -41,8 +41,8 @@ std::size_t scan_open_tag(std::string_view t, std::size_t pos,
                           RawHtmlMemo& memo) {
   const std::size_t n = t.size();
   std::size_t i = pos + 1;
-  if (i >= n || !is_letter(t[i])) return npos;
-  while (i < n && (is_letter(t[i]) || is_digit(t[i]) || t[i] == '-')) ++i;
+  if (i >= n || !is_ascii_letter(t[i])) return npos;
+  while (i < n && (is_ascii_letter(t[i]) || is_ascii_digit(t[i]) || t[i] == '-')) ++i;
   for (;;) {
     const std::size_t after_space = skip_tag_whitespace(t, i);
     if (after_space >= n) return npos;
@@ -54,9 +54,9 @@ std::size_t scan_open_tag(std::string_view t, std::size_t pos,
     }
     // An attribute needs white space before its name.
     if (after_space == i) return npos;
-    if (!(is_letter(c) || c == '_' || c == ':')) return npos;
+    if (!(is_ascii_letter(c) || c == '_' || c == ':')) return npos;
     i = after_space + 1;
-    while (i < n && (is_letter(t[i]) || is_digit(t[i]) || t[i] == '_' ||
+    while (i < n && (is_ascii_letter(t[i]) || is_ascii_digit(t[i]) || t[i] == '_' ||
                      t[i] == '.' || t[i] == ':' || t[i] == '-')) {
       ++i;
     }
@@ -86,8 +86,8 @@ std::size_t scan_open_tag(std::string_view t, std::size_t pos,
 std::size_t scan_closing_tag(std::string_view t, std::size_t pos) {
   const std::size_t n = t.size();
   std::size_t i = pos + 2;
-  if (i >= n || !is_letter(t[i])) return npos;
-  while (i < n && (is_letter(t[i]) || is_digit(t[i]) || t[i] == '-')) ++i;
+  if (i >= n || !is_ascii_letter(t[i])) return npos;
+  while (i < n && (is_ascii_letter(t[i]) || is_ascii_digit(t[i]) || t[i] == '-')) ++i;
   i = skip_tag_whitespace(t, i);
   return i < n && t[i] == '>' ? i + 1 : npos;
 }
@@ -105,7 +105,7 @@ std::size_t scan_raw_html(std::string_view t, std::size_t pos,
   const std::size_t n = t.size();
   if (pos + 1 >= n) return npos;
   const char c = t[pos + 1];
-  if (is_letter(c) || c == '/') return scan_html_tag(t, pos, memo);
+  if (is_ascii_letter(c) || c == '/') return scan_html_tag(t, pos, memo);
   if (c == '?') {
     return find_terminator(t, pos, pos + 2, "?>", memo.no_instruction_end_after);
   }
@@ -119,7 +119,7 @@ std::size_t scan_raw_html(std::string_view t, std::size_t pos,
   if (rest.starts_with("[CDATA[")) {
     return find_terminator(t, pos, pos + 9, "]]>", memo.no_cdata_end_after);
   }
-  if (!rest.empty() && is_letter(rest[0])) {
+  if (!rest.empty() && is_ascii_letter(rest[0])) {
     return find_terminator(t, pos, pos + 3, ">", memo.no_gt_after);
   }
   return npos;

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "markdown/common/char_classes.h"
+
 namespace tessaline::markdown {
 
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -17,10 +17,10 @@ std::size_t scan_autolink(std::string_view t, std::size_t pos, bool& email) {
   const std::size_t n = t.size();
   std::size_t i = pos + 1;
   // URI: scheme of 2 to 32 characters, ":", then no space, control, "<".
-  if (i < n && is_letter(t[i])) {
+  if (i < n && is_ascii_letter(t[i])) {
     std::size_t j = i + 1;
     while (j < n && j - i < 33 &&
-           (is_letter(t[j]) || is_digit(t[j]) || t[j] == '+' || t[j] == '.' ||
+           (is_ascii_letter(t[j]) || is_ascii_digit(t[j]) || t[j] == '+' || t[j] == '.' ||
             t[j] == '-')) {
       ++j;
     }
@@ -41,7 +41,7 @@ std::size_t scan_autolink(std::string_view t, std::size_t pos, bool& email) {
   // E-mail address.
   std::size_t j = i;
   while (j < n && t[j] != '\0' &&
-         (is_letter(t[j]) || is_digit(t[j]) ||
+         (is_ascii_letter(t[j]) || is_ascii_digit(t[j]) ||
           std::strchr(".!#$%&'*+/=?^_`{|}~-", t[j]) != nullptr)) {
     ++j;
   }
@@ -51,7 +51,7 @@ std::size_t scan_autolink(std::string_view t, std::size_t pos, bool& email) {
     // One domain label: alphanumeric at both ends, hyphens inside, at most
     // 63 characters.
     const std::size_t label_start = j;
-    while (j < n && (is_letter(t[j]) || is_digit(t[j]) || t[j] == '-') &&
+    while (j < n && (is_ascii_letter(t[j]) || is_ascii_digit(t[j]) || t[j] == '-') &&
            j - label_start < 64) {
       ++j;
     }

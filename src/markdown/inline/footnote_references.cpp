@@ -1,4 +1,7 @@
 // Footnote labels and the footnote references of the inline pass.
+#include "markdown/inline/footnote_references.h"
+
+#include "markdown/common/char_classes.h"
 #include "markdown/common/unicode.h"
 #include "markdown/inline/inline_state.h"
 
@@ -8,16 +11,12 @@ namespace {
 
 constexpr std::size_t kMaxFootnoteLabelCharacters = 999;
 
-bool is_label_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 // ASCII that stands for itself in a label: not a bracket, line ending,
 // blank or backslash.
 bool is_plain_label_byte(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 0x80 && c != ']' && c != '[' && c != '\n' && c != '\r' && c != '\\' &&
-         !is_label_blank(c);
+         !is_line_whitespace(c);
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ std::size_t scan_footnote_label(std::string_view text, std::size_t start,
     if (c == '[' || c == '\n' || c == '\r') return std::string_view::npos;
     std::size_t step = 1;
     std::size_t counted = 1;
-    if (is_label_blank(c)) {
+    if (is_line_whitespace(c)) {
       pending_space = true;
     } else {
       if (pending_space && !label.empty()) label.push_back(' ');

@@ -184,15 +184,6 @@ void InlineParserState::fill_batch() {
   batch_end = count;
 }
 
-bool InlineParserState::next(RenderEvent& event) {
-  if (batch_begin == batch_end) {
-    fill_batch();
-    if (batch_begin == batch_end) return false;
-  }
-  event = batch[batch_begin++];
-  return true;
-}
-
 std::span<const RenderEvent> InlineParserState::next_batch() {
   if (batch_begin == batch_end) fill_batch();
   const std::span<const RenderEvent> events(batch.data() + batch_begin, batch_end - batch_begin);

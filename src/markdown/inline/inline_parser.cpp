@@ -235,22 +235,28 @@ InlineParser::~InlineParser() = default;
 
 void InlineParser::start(std::string_view content, InlineContainer where) {
   state_->start(content, where);
+  batch_ = {};
+  batch_pos_ = 0;
 }
 
-bool InlineParser::next(RenderEvent& event) { return state_->next(event); }
+bool InlineParser::next(RenderEvent& event) {
+  if (batch_pos_ == batch_.size()) {
+    batch_ = state_->next_batch();
+    batch_pos_ = 0;
+    if (batch_.empty()) return false;
+  }
+  event = batch_[batch_pos_++];
+  return true;
+}
 
 std::span<const RenderEvent> InlineParser::next_batch() { return state_->next_batch(); }
 
 void InlineParser::parse(std::string_view content, InlineContainer where,
                          std::vector<RenderEvent>& out) {
-  state_->start(content, where);
-  for (auto batch = state_->next_batch(); !batch.empty(); batch = state_->next_batch()) {
+  start(content, where);
+  for (auto batch = next_batch(); !batch.empty(); batch = next_batch()) {
     out.insert(out.end(), batch.begin(), batch.end());
   }
-}
-
-void append_unescaped(std::string& out, std::string_view raw) {
-  append_resolved(out, raw);
 }
 
 }  // namespace tessaline::markdown

@@ -1,8 +1,6 @@
 // The inline pass: turns the raw content of one paragraph, heading or table
 // cell into events (text, emphasis, links, code spans, raw HTML, breaks, and
 // in the extended dialect strikethrough and footnote references).
-//
-// Also the few inline-syntax helpers that the block pass needs.
 #pragma once
 
 #include <cstddef>
@@ -33,18 +31,20 @@ class InlineParser {
   // with next(); `content` is as for parse(). Nothing is buffered per event.
   void start(std::string_view content, InlineContainer where);
 
-  // Stores the next event of the sequence given to start() in `event` and
-  // returns true, or returns false at its end. Texts in the events stay
-  // valid until the next call of start() or parse().
-  bool next(RenderEvent& event);
-
   // The next events of the sequence given to start(), made in a small
   // buffer owned by this parser (at most a few hundred at a time); an empty
   // span at its end. The span stays valid until the next call of any of
-  // these functions; the texts, as for next().
+  // these functions; texts in the events, until the next call of start() or
+  // parse().
   std::span<const RenderEvent> next_batch();
 
-  // Appends the events of one inline sequence to `out`.
+  // The same events one at a time, drawn from next_batch(): stores the next
+  // one in `event` and returns true, or returns false at the end. Not to be
+  // mixed with next_batch() within one sequence.
+  bool next(RenderEvent& event);
+
+  // Appends the events of one inline sequence to `out`, as next_batch()
+  // makes them.
   //
   // `content` is the block's raw content: its lines joined by their own line
   // endings (LF, CR or CR LF), the leading whitespace of each line removed and
@@ -56,25 +56,8 @@ class InlineParser {
 
  private:
   std::unique_ptr<InlineParserState> state_;
+  std::span<const RenderEvent> batch_;  // next(): the batch being handed out
+  std::size_t batch_pos_ = 0;
 };
-
-// Reads link reference definitions from the start of a paragraph's raw
-// content (same form as InlineParser::parse takes), adding each one to
-// `document.references` (the first definition of a label wins). Returns the
-// number of bytes of `content` they take: 0, or an offset just past a line
-// ending, or content.size().
-std::size_t parse_reference_definitions(std::string_view content,
-                                        DocumentContext& document);
-
-// Appends `raw` with backslash escapes and character references resolved
-// (as for a code fence's info string).
-void append_unescaped(std::string& out, std::string_view raw);
-
-// Scans a footnote label starting right after "[^" at `start`. On success
-// returns the offset just past the closing "]" and stores the label in its
-// normalised form (whitespace runs collapsed, trimmed, escapes as written) in
-// `label`; otherwise returns std::string_view::npos.
-std::size_t scan_footnote_label(std::string_view text, std::size_t start,
-                                InlineContainer where, std::string& label);
 
 }  // namespace tessaline::markdown

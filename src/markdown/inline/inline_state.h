@@ -150,7 +150,6 @@ class InlineParserState {
   explicit InlineParserState(DocumentContext& document);
 
   void start(std::string_view content, InlineContainer where);
-  bool next(RenderEvent& event);
   std::span<const RenderEvent> next_batch();
 
   // scanner (inline_parser.cpp)
