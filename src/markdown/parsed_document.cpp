@@ -126,13 +126,16 @@ void ParsedDocument::enter_node() {
     case BlockKind::BlockQuote:
       pending_.push_back(RenderEvent::open(ElementKind::BlockQuote));
       break;
-    case BlockKind::List:
+    case BlockKind::List: {
       event = RenderEvent::open(ElementKind::List);
       event.ordered = n.list.ordered;
       event.has_start = n.list.ordered;
-      event.detail = add_detail({.start = n.list.start});
+      EventDetail detail;
+      detail.start = n.list.start;
+      event.detail = add_detail(detail);
       pending_.push_back(event);
       break;
+    }
     case BlockKind::ListItem:
       pending_.push_back(RenderEvent::open(ElementKind::ListItem));
       if (n.task != TaskMark::None) {
@@ -158,7 +161,11 @@ void ParsedDocument::enter_node() {
     case BlockKind::FencedCode:
       event = RenderEvent::open(ElementKind::CodeBlock);
       event.fenced = n.kind == BlockKind::FencedCode;
-      if (event.fenced) event.detail = add_detail({.info_string = tree_.text_of(n)});
+      if (event.fenced) {
+        EventDetail detail;
+        detail.info_string = tree_.text_of(n);
+        event.detail = add_detail(detail);
+      }
       pending_.push_back(event);
       line_ = 0;
       phase_ = Phase::Lines;
@@ -168,17 +175,19 @@ void ParsedDocument::enter_node() {
       line_ = 0;
       phase_ = Phase::Lines;
       return;
-    case BlockKind::Table:
+    case BlockKind::Table: {
       event = RenderEvent::open(ElementKind::Table);
-      event.detail = add_detail(
-          {.alignments = std::span<const ColumnAlignment>(
-              tree_.alignments.data() + n.table.first_alignment, n.table.columns)});
+      EventDetail detail;
+      detail.alignments = std::span<const ColumnAlignment>(
+          tree_.alignments.data() + n.table.first_alignment, n.table.columns);
+      event.detail = add_detail(detail);
       pending_.push_back(event);
       pending_.push_back(RenderEvent::open(ElementKind::TableHead));
       row_ = 0;
       column_ = 0;
       phase_ = Phase::Table;
       return;
+    }
   }
   if (n.first_child != kNoNode) {
     current_ = n.first_child;
@@ -221,8 +230,11 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
     const HeadingFields& fields = n.heading;
     open.level = fields.level;
-    if (fields.decoration != kNoNode)
-      open.detail = add_detail({.heading = &tree_.decorations[fields.decoration]});
+    if (fields.decoration != kNoNode) {
+      EventDetail detail;
+      detail.heading = &tree_.decorations[fields.decoration];
+      open.detail = add_detail(detail);
+    }
     inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = fields.level;
   } else if (!bare) {
     pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));

@@ -208,8 +208,9 @@ void InlineParserState::handle_angle_bracket(std::size_t& pos) {
     Item open;
     open.kind = ItemKind::LinkOpen;
     open.offset = static_cast<std::uint32_t>(links.size());
-    links.push_back({email ? LinkKind::EmailAutolink : LinkKind::UriAutolink,
-                     {.destination = address}});
+    LinkData& link = links.emplace_back();
+    link.kind = email ? LinkKind::EmailAutolink : LinkKind::UriAutolink;
+    link.detail.destination = address;
     items.push_back(open);
     push_item(ItemKind::Text, address);
     push_item(ItemKind::LinkClose);

@@ -61,7 +61,11 @@ void InlineParserState::make_link(const Bracket& opener, std::size_t close_pos,
   open.offset = static_cast<std::uint32_t>(links.size());
   open.size = 0;
   open.side = false;
-  links.push_back({kind, {.destination = destination, .title = title, .reference_label = reference_label}});
+  LinkData& link = links.emplace_back();
+  link.kind = kind;
+  link.detail.destination = destination;
+  link.detail.title = title;
+  link.detail.reference_label = reference_label;
   // Emphasis inside the link text pairs only within it.
   pair_link_text(opener.delimiters);
   delimiters.resize(opener.delimiters);
