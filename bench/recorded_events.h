@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "html/render_event.h"
+#include "events/render_event.h"
 #include "markdown/markdown_options.h"
 
 namespace tessaline::bench {

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <string>
 
-#include "addon/module_text.h"
-#include "addon/utf8.h"
 #include "core/convert.h"
 #include "fuzz/event_checks.h"
 #include "html/html_renderer.h"
+#include "source/module_text.h"
+#include "source/utf8.h"
 
 namespace tessaline::fuzz {
 namespace {
@@ -42,7 +42,7 @@ std::string unescape_template_literal(std::string_view literal) {
 }
 
 void check_module_text(std::string_view html) {
-  const std::string module = addon::build_module_text(html);
+  const std::string module = source::build_module_text(html);
   std::string_view view = module;
   if (!view.starts_with(kModuleStart) || !view.ends_with(kModuleEnd) ||
       view.size() < kModuleStart.size() + kModuleEnd.size()) {
@@ -81,7 +81,7 @@ void check_dialect(std::string_view input, MarkdownOptions options,
     fail("%s: the conversion differs from the rendering of the same events",
          dialect);
   }
-  if (input_is_utf8 && !addon::is_valid_utf8(html)) {
+  if (input_is_utf8 && !source::is_valid_utf8(html)) {
     fail("%s: the HTML of a UTF-8 document is not UTF-8", dialect);
   }
   check_module_text(html);
@@ -90,7 +90,7 @@ void check_dialect(std::string_view input, MarkdownOptions options,
 }  // namespace
 
 void check_document(std::string_view input) {
-  const bool utf8 = addon::is_valid_utf8(input);
+  const bool utf8 = source::is_valid_utf8(input);
   check_dialect(input, MarkdownOptions::plain(), utf8);
   check_dialect(input, MarkdownOptions::extended(), utf8);
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "html/render_event.h"
+#include "events/render_event.h"
 #include "markdown/markdown_options.h"
 #include "markdown/markdown_parser.h"
 

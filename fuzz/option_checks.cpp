@@ -61,7 +61,8 @@ void check_options(std::string_view input) {
       render_document(input, options, safe);
       const std::string html = lower(safe.html);
       if (html.find("<script") != std::string::npos) fail("a script tag under the safe options");
-      if (html.find("=\"javascript:") != std::string::npos) fail("a javascript: URL under safeUrls");
+      if (html.find("=\"javascript:") != std::string::npos)
+        fail("a javascript: URL under safeUrls");
 
       // The headings list does not depend on the render options.
       DocumentOptions listing = defaults;
@@ -70,7 +71,8 @@ void check_options(std::string_view input) {
       listing.collect_headings = true;
       RenderedDocument listed;
       render_document(input, listing, listed);
-      if (listed.headings.size() != safe.headings.size()) fail("the headings list changed with the render options");
+      if (listed.headings.size() != safe.headings.size())
+        fail("the headings list changed with the render options");
     }
   }
 }

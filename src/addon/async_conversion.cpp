@@ -97,7 +97,8 @@ Outcome queue(CallContext& context, const char* function_name, ResultShape shape
     napi_value promise;
     check_script_status(env, api.create_promise(env, &conversion->deferred, &promise),
                         "napi_create_promise");
-    check_script_status(env, api.create_async_work(env, nullptr, js_string(env, function_name), execute,
+    check_script_status(env,
+                        api.create_async_work(env, nullptr, js_string(env, function_name), execute,
                                               complete, conversion.get(), &conversion->work),
                         "napi_create_async_work");
     const napi_status queued = api.queue_async_work(env, conversion->work);

@@ -7,13 +7,13 @@
 #include "addon/js_objects.h"
 #include "addon/js_values.h"
 #include "addon/node_api_table.h"
-#include "addon/utf8.h"
+#include "source/utf8.h"
 
 namespace tessaline::addon {
 namespace {
 
-constexpr std::array<std::string_view, 6> kOptionNames = {
-    "extensions", "headingIds", "frontmatter", "rawHtml", "safeUrls", "highlight"};
+constexpr std::array<std::string_view, 6> kOptionNames = {"extensions", "headingIds", "frontmatter",
+                                                          "rawHtml",    "safeUrls",   "highlight"};
 
 std::nullopt_t type_error(napi_env env, const std::string& message) {
   throw_error(env, ErrorClass::TypeError, "tessaline: " + message);
@@ -46,8 +46,8 @@ std::optional<RawHtmlMode> raw_html_option(napi_env env, napi_value options) {
     if (mode == "escape") return RawHtmlMode::Escape;
     if (mode == "omit") return RawHtmlMode::Omit;
   }
-  type_error(env, "option rawHtml must be 'keep', 'escape' or 'omit', got " +
-                      describe_value(value, env));
+  type_error(
+      env, "option rawHtml must be 'keep', 'escape' or 'omit', got " + describe_value(value, env));
   return std::nullopt;
 }
 
@@ -95,12 +95,13 @@ std::optional<ConversionRequest> read_options(napi_env env, napi_value options,
   const napi_valuetype highlight_type = type_of(env, highlight);
   if (highlight_type != napi_undefined) {
     if (highlight_type != napi_function) {
-      return type_error(env, "option highlight must be a function, got " +
-                                 describe_value(highlight, env));
+      return type_error(
+          env, "option highlight must be a function, got " + describe_value(highlight, env));
     }
     if (form == CallForm::Async) {
-      return type_error(env, "option highlight is not supported by " + std::string(function_name) +
-                                 ": it must run on the JavaScript thread; use the synchronous form");
+      return type_error(env,
+                        "option highlight is not supported by " + std::string(function_name) +
+                            ": it must run on the JavaScript thread; use the synchronous form");
     }
     request.highlight = highlight;
   }
@@ -129,7 +130,7 @@ std::optional<ConversionRequest> read_conversion_request(CallContext& context,
   if (source && type_of(env, *source) == napi_string) {
     request->source = string_value(env, *source);
   } else if (source && uint8_array_bytes(env, *source, &bytes)) {
-    if (!is_valid_utf8(bytes)) {
+    if (!source::is_valid_utf8(bytes)) {
       throw_error(env, ErrorClass::Error, "stream did not contain valid UTF-8");
       return std::nullopt;
     }

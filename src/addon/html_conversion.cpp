@@ -48,7 +48,7 @@ Outcome html_of_file(CallContext& context) {
   std::optional<Arguments> arguments = read_arguments(context);
   if (!arguments) return Outcome::thrown();
   return convert_file(context.env(), arguments->text, arguments->extensions,
-                      ResultForm::Html);
+                      source::ResultForm::Html);
 }
 
 Outcome html_of_text(CallContext& context) {

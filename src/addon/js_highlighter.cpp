@@ -30,9 +30,9 @@ bool JsHighlighter::highlight(std::string_view code, std::string_view language, 
   HandleScope scope(env_);
   const napi_value arguments[2] = {js_string(env_, code), js_string(env_, language)};
   napi_value result;
-  check_script_status(env_, node_api().call_function(env_, js_undefined(env_), function_, 2, arguments,
-                                               &result),
-                      "napi_call_function");
+  check_script_status(
+      env_, node_api().call_function(env_, js_undefined(env_), function_, 2, arguments, &result),
+      "napi_call_function");
   switch (type_of(env_, result)) {
     case napi_undefined:
       return false;

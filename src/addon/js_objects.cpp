@@ -89,10 +89,12 @@ bool uint8_array_bytes(napi_env env, napi_value value, std::string_view* bytes) 
   void* data = nullptr;
   napi_value buffer;
   std::size_t offset = 0;
-  check_script_status(env, api.get_typedarray_info(env, value, &type, &length, &data, &buffer, &offset),
+  check_script_status(env,
+                      api.get_typedarray_info(env, value, &type, &length, &data, &buffer, &offset),
                       "napi_get_typedarray_info");
   if (type != napi_uint8_array) return false;
-  *bytes = length == 0 ? std::string_view() : std::string_view(static_cast<const char*>(data), length);
+  *bytes =
+      length == 0 ? std::string_view() : std::string_view(static_cast<const char*>(data), length);
   return true;
 }
 
@@ -134,8 +136,9 @@ std::string describe_value(napi_value value, napi_env env) {
     case napi_bigint:
       break;
   }
-  static constexpr const char* kTypeNames[] = {"undefined", "null",   "boolean", "number",   "string",
-                                               "symbol",    "object", "function", "external", "bigint"};
+  static constexpr const char* kTypeNames[] = {"undefined", "null",   "boolean", "number",
+                                               "string",    "symbol", "object",  "function",
+                                               "external",  "bigint"};
   napi_value text;
   check_script_status(env, node_api().coerce_to_string(env, value, &text), "napi_coerce_to_string");
   return std::string(kTypeNames[type_of(env, value)]) + " " + string_value(env, text);

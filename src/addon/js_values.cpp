@@ -1,8 +1,8 @@
 #include "addon/js_values.h"
 
 #include "addon/internal_failure.h"
-#include "addon/module_text.h"
 #include "addon/node_api_table.h"
+#include "source/module_text.h"
 
 namespace tessaline::addon {
 
@@ -46,13 +46,13 @@ std::string string_value(napi_env env, napi_value value) {
 }
 
 napi_value create_result_string(napi_env env, const std::string& text) {
-  if (auto overflow = check_result_length(text.size(), kResultLengthLimit)) {
+  if (auto overflow = source::check_result_length(text.size(), source::kResultLengthLimit)) {
     throw InternalFailure::with_message(std::move(*overflow));
   }
   napi_value result;
   napi_status status = node_api().create_string_utf8(env, text.data(), text.size(), &result);
   if (is_shutting_down(status)) throw EnvironmentClosing{};
-  if (status != napi_ok) throw InternalFailure::with_message(result_overflow_text(text.size()));
+  if (status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(text.size()));
   return result;
 }
 

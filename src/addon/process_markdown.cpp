@@ -7,8 +7,8 @@
 #include "addon/internal_failure.h"
 #include "addon/js_values.h"
 #include "addon/node_api_table.h"
-#include "addon/source_conversion.h"
-#include "addon/source_file.h"
+#include "source/source_conversion.h"
+#include "source/source_file.h"
 
 namespace tessaline::addon {
 
@@ -38,19 +38,20 @@ Outcome process_markdown(CallContext& context) {
       node_api().get_value_bool(env, *extensions_argument, &extensions),
       "napi_get_value_bool");
 
-  return convert_file(env, path, extensions, ResultForm::ModuleText);
+  return convert_file(env, path, extensions, source::ResultForm::ModuleText);
 }
 
 Outcome convert_file(napi_env env, const std::string& path, bool extensions,
-                     ResultForm form) {
+                     source::ResultForm form) {
   std::optional<std::string> result;
   try {
-    ReadResult read = read_source_file(path);
-    if (auto* error = std::get_if<ReadError>(&read)) {
+    source::ReadResult read = source::read_source_file(path);
+    if (auto* error = std::get_if<source::ReadError>(&read)) {
       return throw_error(env, ErrorClass::Error,
                          "Failed to read file " + path + ": " + error->display_text);
     }
-    result = convert_source(std::get<SourceText>(std::move(read)), extensions, form);
+    result = source::convert_source(std::get<source::SourceText>(std::move(read)), extensions,
+                                    form);
   } catch (const std::bad_alloc&) {
   }
   if (!result) {

@@ -5,7 +5,7 @@
 
 #include "addon/call_context.h"
 #include "addon/node_api.h"
-#include "addon/source_conversion.h"
+#include "source/source_conversion.h"
 
 namespace tessaline::addon {
 
@@ -33,6 +33,6 @@ Outcome process_markdown(CallContext& context);
 // a read failure, and memory running out, throw "Failed to read file PATH:
 // REASON".
 Outcome convert_file(napi_env env, const std::string& path, bool extensions,
-                     ResultForm form);
+                     source::ResultForm form);
 
 }  // namespace tessaline::addon

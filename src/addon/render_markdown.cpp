@@ -58,7 +58,8 @@ Outcome convert(CallContext& context, const char* function_name, ResultShape sha
     }
     if (!document) return throw_error(env, ErrorClass::Error, "out of memory");
     request->source = std::string();
-    if (shape == ResultShape::Html) return Outcome::value(create_result_string(env, document->html));
+    if (shape == ResultShape::Html)
+      return Outcome::value(create_result_string(env, document->html));
     return Outcome::value(result_value(env, *document, shape));
   } catch (const ScriptThrew&) {
     // The exception of a getter or of the highlight function goes to the

@@ -13,19 +13,19 @@
 #include <variant>
 #include <vector>
 
-#include "addon/module_text.h"
-#include "addon/source_file.h"
 #include "cli/cli_options.h"
 #include "cli/output_file.h"
 #include "core/convert.h"
 #include "core/render_document.h"
+#include "source/module_text.h"
+#include "source/source_file.h"
 
 namespace tessaline::cli {
 namespace {
 
-using addon::ReadError;
-using addon::ReadResult;
-using addon::SourceText;
+using source::ReadError;
+using source::ReadResult;
+using source::SourceText;
 
 void report(std::string_view message) {
   std::fprintf(stderr, "tessaline: %.*s\n", static_cast<int>(message.size()),
@@ -55,7 +55,7 @@ std::variant<std::string, ReadError> output_of(ReadResult read,
                      MarkdownOptions::for_extensions(options.extensions), html);
   }
   if (!options.module) return html;
-  return addon::build_module_text(html);
+  return source::build_module_text(html);
 }
 
 // Reads and converts one source. Running out of memory for one large input
@@ -75,8 +75,8 @@ int convert_to_stdout(const CliOptions& options) {
   bool from_stdin = options.inputs.empty() || options.inputs[0] == "-";
   auto output = convert_source(
       [&] {
-        return from_stdin ? addon::read_source_descriptor(STDIN_FILENO)
-                          : addon::read_source_file(options.inputs[0]);
+        return from_stdin ? source::read_source_descriptor(STDIN_FILENO)
+                          : source::read_source_file(options.inputs[0]);
       },
       options);
   if (auto* error = std::get_if<ReadError>(&output)) {
@@ -86,7 +86,7 @@ int convert_to_stdout(const CliOptions& options) {
     return 1;
   }
   if (auto error = write_standard_output(std::get<std::string>(output))) {
-    report("Failed to write standard output: " + addon::os_error_text(*error));
+    report("Failed to write standard output: " + source::os_error_text(*error));
     return 1;
   }
   return 0;
@@ -141,7 +141,7 @@ int convert_to_directory(const CliOptions& options) {
   int status = 0;
   for (const std::string& input : options.inputs) {
     auto output = convert_source(
-        [&] { return addon::read_source_file(input); }, options);
+        [&] { return source::read_source_file(input); }, options);
     if (auto* read_error = std::get_if<ReadError>(&output)) {
       report("Failed to read file " + input + ": " + read_error->display_text);
       status = 1;
@@ -150,7 +150,7 @@ int convert_to_directory(const CliOptions& options) {
     std::string path = output_path_for(dir, input, options.module);
     if (auto write_error = replace_file(path, std::get<std::string>(output))) {
       report("Failed to write file " + path + ": " +
-             addon::os_error_text(*write_error));
+             source::os_error_text(*write_error));
       status = 1;
     }
   }
@@ -160,7 +160,7 @@ int convert_to_directory(const CliOptions& options) {
 // Writes one of the fixed texts (help, version) to standard output.
 int print(std::string_view text) {
   if (auto error = write_standard_output(text)) {
-    report("Failed to write standard output: " + addon::os_error_text(*error));
+    report("Failed to write standard output: " + source::os_error_text(*error));
     return 1;
   }
   return 0;

@@ -125,7 +125,8 @@ void HeadingEvents::end_heading() {
     RenderEvent& open = held_.front();
     held_decoration_ = open.heading() != nullptr ? *open.heading() : HeadingDecoration{};
     held_decoration_.id = held_texts_.emplace_back(*id_);
-    EventDetail& detail = held_details_.emplace_back(open.detail != nullptr ? *open.detail : EventDetail{});
+    EventDetail& detail =
+        held_details_.emplace_back(open.detail != nullptr ? *open.detail : EventDetail{});
     detail.heading = &held_decoration_;
     open.detail = &detail;
   }

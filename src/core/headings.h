@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "events/render_event.h"
 #include "html/heading_slugs.h"
-#include "html/render_event.h"
 #include "markdown/markdown_parser.h"
 
 namespace tessaline {

@@ -25,7 +25,7 @@ struct DocumentOptions {
 
 struct RenderedDocument {
   std::string html;
-  std::vector<HeadingEntry> headings;     // filled with collect_headings
+  std::vector<HeadingEntry> headings;       // filled with collect_headings
   std::optional<std::string> front_matter;  // the YAML text, when there was a block
 };
 

@@ -60,9 +60,11 @@ void append_utf8(std::uint32_t cp, std::string& out) {
 
 bool is_kept(std::uint32_t cp) {
   const auto* end = slug_tables::kKept + slug_tables::kKeptCount;
-  const auto* found = std::upper_bound(
-      slug_tables::kKept, end, cp,
-      [](std::uint32_t value, const slug_tables::CodePointRange& range) { return value < range.first; });
+  const auto* found =
+      std::upper_bound(slug_tables::kKept, end, cp,
+                       [](std::uint32_t value, const slug_tables::CodePointRange& range) {
+                         return value < range.first;
+                       });
   return found != slug_tables::kKept && cp <= (found - 1)->last;
 }
 

@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "events/render_event.h"
 #include "html/output_buffer.h"
-#include "html/render_event.h"
 #include "html/render_options.h"
 #include "html/safe_urls.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "markdown/footnote_labels.h"
-#include "markdown/link_references.h"
+#include "markdown/common/footnote_labels.h"
+#include "markdown/common/link_references.h"
 #include "markdown/markdown_options.h"
 
 namespace tessaline::markdown {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "html/render_event.h"
+#include "events/render_event.h"
 #include "markdown/markdown_options.h"
 
 namespace tessaline {
@@ -24,15 +24,18 @@ class MarkdownParser {
   MarkdownParser(const MarkdownParser&) = delete;
   MarkdownParser& operator=(const MarkdownParser&) = delete;
 
-  // Stores the next event in `event` and returns true, or returns false once
-  // the document is exhausted. The texts of an event stay valid until the
-  // parser has moved past the block that holds it.
-  bool next(RenderEvent& event);
-
-  // The same stream in batches, without copying each event: the events not
-  // yet handed out, at least one unless the document is exhausted (then
-  // none). A batch stays valid until the next call of either function.
+  // The document's events in batches, without copying each event: the
+  // events not yet handed out, at least one unless the document is
+  // exhausted (then none). A batch stays valid until the next call; the
+  // texts of an event, until the parser has moved past the block that holds
+  // it.
   std::span<const RenderEvent> next_batch();
+
+  // The same stream one event at a time, drawn from next_batch(), so that
+  // both read what the renderer reads: stores the next event in `event` and
+  // returns true, or returns false once the document is exhausted. A parser
+  // is read with one of the two functions.
+  bool next(RenderEvent& event);
 
  private:
   std::unique_ptr<markdown::ParsedDocument> document_;

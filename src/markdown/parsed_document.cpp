@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "markdown/block_parser.h"
+#include "markdown/block/block_parser.h"
 
 namespace tessaline::markdown {
 
@@ -22,8 +22,8 @@ std::string_view replaced_source(std::string_view source, std::string& owned) {
 }
 
 constexpr std::string_view kSpaces = "    ";
-// Inline events are drawn from the inline parser this many at a time, so a
-// long paragraph never has all its events buffered at once.
+// Block events are gathered up to about this many before a batch goes out;
+// inline events go out in the inline parser's own batches.
 constexpr std::size_t kInlineBatch = 64;
 constexpr std::string_view kLineFeed = "\n";
 
@@ -42,13 +42,12 @@ const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
 }
 
 bool ParsedDocument::next(RenderEvent& event) {
-  while (pending_pos_ >= pending_.size()) {
-    if (phase_ == Phase::Done) return false;
-    pending_.clear();
-    pending_pos_ = 0;
-    fill();
+  if (batch_pos_ == batch_.size()) {
+    batch_ = next_batch();
+    batch_pos_ = 0;
+    if (batch_.empty()) return false;
   }
-  event = pending_[pending_pos_++];
+  event = batch_[batch_pos_++];
   return true;
 }
 
@@ -92,9 +91,7 @@ void ParsedDocument::fill() {
     case Phase::Table:
       emit_table();
       break;
-    case Phase::Inline:
-      emit_inline_events();
-      break;
+    case Phase::Inline:  // next_batch() hands inline events out itself
     case Phase::Done:
       break;
   }
@@ -117,7 +114,7 @@ bool ParsedDocument::in_tight_item(const BlockNode& n) const {
   if (n.parent == kNoNode) return false;
   const BlockNode& item = tree_.nodes[n.parent];
   if (item.kind != BlockKind::ListItem) return false;
-  return tree_.nodes[item.parent].tight;
+  return tree_.nodes[item.parent].list.tight;
 }
 
 void ParsedDocument::enter_node() {
@@ -129,13 +126,16 @@ void ParsedDocument::enter_node() {
     case BlockKind::BlockQuote:
       pending_.push_back(RenderEvent::open(ElementKind::BlockQuote));
       break;
-    case BlockKind::List:
+    case BlockKind::List: {
       event = RenderEvent::open(ElementKind::List);
-      event.ordered = n.ordered;
-      event.has_start = n.ordered;
-      event.detail = add_detail({.start = n.number});
+      event.ordered = n.list.ordered;
+      event.has_start = n.list.ordered;
+      EventDetail detail;
+      detail.start = n.list.start;
+      event.detail = add_detail(detail);
       pending_.push_back(event);
       break;
+    }
     case BlockKind::ListItem:
       pending_.push_back(RenderEvent::open(ElementKind::ListItem));
       if (n.task != TaskMark::None) {
@@ -161,7 +161,11 @@ void ParsedDocument::enter_node() {
     case BlockKind::FencedCode:
       event = RenderEvent::open(ElementKind::CodeBlock);
       event.fenced = n.kind == BlockKind::FencedCode;
-      if (event.fenced) event.detail = add_detail({.info_string = tree_.text_of(n)});
+      if (event.fenced) {
+        EventDetail detail;
+        detail.info_string = tree_.text_of(n);
+        event.detail = add_detail(detail);
+      }
       pending_.push_back(event);
       line_ = 0;
       phase_ = Phase::Lines;
@@ -171,16 +175,19 @@ void ParsedDocument::enter_node() {
       line_ = 0;
       phase_ = Phase::Lines;
       return;
-    case BlockKind::Table:
+    case BlockKind::Table: {
       event = RenderEvent::open(ElementKind::Table);
-      event.detail = add_detail(
-          {.alignments = std::span<const ColumnAlignment>(tree_.alignments.data() + n.a, n.b)});
+      EventDetail detail;
+      detail.alignments = std::span<const ColumnAlignment>(
+          tree_.alignments.data() + n.table.first_alignment, n.table.columns);
+      event.detail = add_detail(detail);
       pending_.push_back(event);
       pending_.push_back(RenderEvent::open(ElementKind::TableHead));
       row_ = 0;
       column_ = 0;
       phase_ = Phase::Table;
       return;
+    }
   }
   if (n.first_child != kNoNode) {
     current_ = n.first_child;
@@ -199,7 +206,7 @@ void ParsedDocument::exit_node() {
       break;
     case BlockKind::List:
       event = RenderEvent::close(ElementKind::List);
-      event.ordered = n.ordered;
+      event.ordered = n.list.ordered;
       pending_.push_back(event);
       break;
     case BlockKind::ListItem:
@@ -221,9 +228,14 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
   // copies of them would show.
   if (heading) {
     RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
-    open.level = n.level;
-    if (n.a != kNoNode) open.detail = add_detail({.heading = &tree_.decorations[n.a]});
-    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = n.level;
+    const HeadingFields& fields = n.heading;
+    open.level = fields.level;
+    if (fields.decoration != kNoNode) {
+      EventDetail detail;
+      detail.heading = &tree_.decorations[fields.decoration];
+      open.detail = add_detail(detail);
+    }
+    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = fields.level;
   } else if (!bare) {
     pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));
     inline_end_.emplace(RenderEvent::close(ElementKind::Paragraph));
@@ -245,17 +257,6 @@ void ParsedDocument::start_inline(std::string_view content, InlineContainer wher
   inline_parser_.start(content, where);
   resume_phase_ = phase_;
   phase_ = Phase::Inline;
-}
-
-void ParsedDocument::emit_inline_events() {
-  for (std::size_t budget = kInlineBatch; budget > 0; --budget) {
-    RenderEvent& event = pending_.emplace_back();
-    if (!inline_parser_.next(event)) {
-      pending_.pop_back();
-      finish_inline();
-      return;
-    }
-  }
 }
 
 void ParsedDocument::finish_inline() {
@@ -310,7 +311,7 @@ void ParsedDocument::emit_table() {
   }
   const TableRowSpan& row = tree_.rows[n.first + row_];
   if (column_ == 0 && row_ > 0) pending_.push_back(RenderEvent::open(ElementKind::TableRow));
-  if (column_ < n.b) {
+  if (column_ < n.table.columns) {
     pending_.push_back(RenderEvent::open(ElementKind::TableCell));
     const std::uint32_t column = column_++;
     if (column < row.cell_count) {

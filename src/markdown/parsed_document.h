@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "html/render_event.h"
-#include "markdown/block_tree.h"
+#include "events/render_event.h"
+#include "markdown/block/block_tree.h"
 #include "markdown/document_context.h"
-#include "markdown/inline_parser.h"
+#include "markdown/inline/inline_parser.h"
 #include "markdown/markdown_options.h"
 
 namespace tessaline::markdown {
@@ -24,12 +24,12 @@ class ParsedDocument {
  public:
   ParsedDocument(std::string_view source, MarkdownOptions options);
 
-  bool next(RenderEvent& event);
   // The events not yet handed out, at least one unless the document is
   // exhausted (then none); they stay in place until the next call.
   std::span<const RenderEvent> next_batch();
-
-  const BlockTree& tree() const { return tree_; }
+  // The same events one at a time, drawn from next_batch(); not to be mixed
+  // with it.
+  bool next(RenderEvent& event);
 
  private:
   enum class Phase : std::uint8_t { Enter, Exit, Lines, Table, Inline, Done };
@@ -41,7 +41,6 @@ class ParsedDocument {
   void emit_inline_block(const BlockNode& n);
   // Starts drawing the inline events of `content`; inline_end_ is set first.
   void start_inline(std::string_view content, InlineContainer where);
-  void emit_inline_events();  // for next(): copies inline events into pending_
   void finish_inline();       // the inline events are out: end the block or cell
   void emit_lines();
   void emit_table();
@@ -56,6 +55,8 @@ class ParsedDocument {
   // and a deque keeps each one in place while events point at it.
   std::deque<EventDetail> block_details_;
 
+  std::span<const RenderEvent> batch_;  // next(): the batch being handed out
+  std::size_t batch_pos_ = 0;
   std::vector<RenderEvent> pending_;
   std::size_t pending_pos_ = 0;
   std::string content_buffer_;

@@ -45,6 +45,21 @@ const EventDetail* keep(const EventDetail& detail) {
   return &details.emplace_back(detail);
 }
 
+// A detail record with one field set, the rest at their defaults.
+template <typename Field, typename Value>
+EventDetail detail_with(Field EventDetail::*field, Value value) {
+  EventDetail detail;
+  detail.*field = value;
+  return detail;
+}
+
+EventDetail link_detail(std::string_view destination, std::string_view title) {
+  EventDetail detail;
+  detail.destination = destination;
+  detail.title = title;
+  return detail;
+}
+
 RenderEvent open(ElementKind element) { return RenderEvent::open(element); }
 RenderEvent close(ElementKind element) { return RenderEvent::close(element); }
 RenderEvent text(std::string_view s) {
@@ -82,7 +97,7 @@ RenderEvent heading_open(std::uint8_t level,
                          const HeadingDecoration* decoration = nullptr) {
   RenderEvent event = open(E::Heading);
   event.level = level;
-  if (decoration != nullptr) event.detail = keep({.heading = decoration});
+  if (decoration != nullptr) event.detail = keep(detail_with(&EventDetail::heading, decoration));
   return event;
 }
 RenderEvent heading_close(std::uint8_t level) {
@@ -94,7 +109,7 @@ RenderEvent bullet_list() { return open(E::List); }
 RenderEvent ordered_list(std::uint64_t start) {
   RenderEvent event = open(E::List);
   event.has_start = true;
-  event.detail = keep({.start = start});
+  event.detail = keep(detail_with(&EventDetail::start, start));
   return event;
 }
 RenderEvent list_close(bool ordered) {
@@ -105,25 +120,25 @@ RenderEvent list_close(bool ordered) {
 RenderEvent fenced_code(std::string_view info) {
   RenderEvent event = open(E::CodeBlock);
   event.fenced = true;
-  event.detail = keep({.info_string = info});
+  event.detail = keep(detail_with(&EventDetail::info_string, info));
   return event;
 }
 RenderEvent link_open(std::string_view destination, std::string_view title = {},
                       LinkKind kind = LinkKind::Inline) {
   RenderEvent event = open(E::Link);
   event.link_kind = kind;
-  event.detail = keep({.destination = destination, .title = title});
+  event.detail = keep(link_detail(destination, title));
   return event;
 }
 RenderEvent image_open(std::string_view destination,
                        std::string_view title = {}) {
   RenderEvent event = open(E::Image);
-  event.detail = keep({.destination = destination, .title = title});
+  event.detail = keep(link_detail(destination, title));
   return event;
 }
 RenderEvent table_open(std::span<const ColumnAlignment> alignments) {
   RenderEvent event = open(E::Table);
-  event.detail = keep({.alignments = alignments});
+  event.detail = keep(detail_with(&EventDetail::alignments, alignments));
   return event;
 }
 
@@ -258,7 +273,7 @@ TEST(HtmlRenderer, ListsAndContainers) {
 
 TEST(HtmlRenderer, CodeBlockLanguage) {
   RenderEvent indented = open(E::CodeBlock);
-  indented.detail = keep({.info_string = "ignored"});  // indented blocks have no language
+  indented.detail = keep(detail_with(&EventDetail::info_string, std::string_view("ignored")));  // indented blocks have no language
   expect_cases({
       {"FirstWordOfInfoString",
        {fenced_code("rust extra words"), text("a<b\n"), close(E::CodeBlock)},

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "markdown/document_context.h"
-#include "markdown/inline_parser.h"
+#include "markdown/inline/inline_parser.h"
 #include "markdown/markdown_options.h"
 
 namespace tessaline::markdown {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "markdown/block/reference_definitions.h"
 #include "markdown/document_context.h"
-#include "markdown/inline_parser.h"
+#include "markdown/inline/inline_parser.h"
 
 namespace tessaline::markdown {
 namespace {

@@ -2,12 +2,12 @@
 // length around the vector width, every start, one stop byte at every
 // offset (or none), so that the vector body and the tail read exactly the
 // bytes they should.
+#include "markdown/inline/inline_scanner.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-
-#include "markdown/inline_scanner.h"
 
 namespace tessaline::markdown {
 namespace {

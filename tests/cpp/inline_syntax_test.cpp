@@ -7,10 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "markdown/block/reference_definitions.h"
+#include "markdown/common/entities.h"
+#include "markdown/common/link_syntax.h"
+#include "markdown/common/unicode.h"
 #include "markdown/document_context.h"
-#include "markdown/entities.h"
-#include "markdown/inline_parser.h"
-#include "markdown/unicode.h"
+#include "markdown/inline/footnote_references.h"
+#include "markdown/inline/inline_parser.h"
 
 namespace tessaline::markdown {
 namespace {
@@ -156,7 +159,7 @@ TEST(UnescapeTest, ResolvesEscapesAndReferences) {
   };
   for (const Case& c : cases) {
     std::string out = "<";
-    append_unescaped(out, c.raw);
+    append_resolved(out, c.raw);
     EXPECT_EQ(out, std::string("<") + c.expected) << c.raw;
   }
 }

@@ -1,4 +1,4 @@
-#include "addon/module_text.h"
+#include "source/module_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 namespace {
 
-using tessaline::addon::build_module_text;
-using tessaline::addon::check_result_length;
-using tessaline::addon::escape_template_literal;
-using tessaline::addon::finish_module_text_in_place;
-using tessaline::addon::kModuleTextStart;
+using tessaline::source::build_module_text;
+using tessaline::source::check_result_length;
+using tessaline::source::escape_template_literal;
+using tessaline::source::finish_module_text_in_place;
+using tessaline::source::kModuleTextStart;
 
 std::string in_place(std::string_view html) {
   std::string text(kModuleTextStart);
@@ -101,10 +101,10 @@ TEST(ModuleText, ResultLengthLimitRejectsFromTheLimitOn) {
   EXPECT_EQ(check_result_length(11, 10),
             "result string overflowed: the module text is 11 bytes long");
   EXPECT_EQ(
-      check_result_length(2147483646, tessaline::addon::kResultLengthLimit),
+      check_result_length(2147483646, tessaline::source::kResultLengthLimit),
       std::nullopt);
   EXPECT_NE(
-      check_result_length(2147483647, tessaline::addon::kResultLengthLimit),
+      check_result_length(2147483647, tessaline::source::kResultLengthLimit),
       std::nullopt);
 }
 

@@ -1,4 +1,4 @@
-#include "addon/source_file.h"
+#include "source/source_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,12 +17,12 @@
 
 namespace {
 
-using tessaline::addon::os_error_text;
-using tessaline::addon::read_source_descriptor;
-using tessaline::addon::read_source_file;
-using tessaline::addon::ReadError;
-using tessaline::addon::ReadResult;
-using tessaline::addon::SourceText;
+using tessaline::source::os_error_text;
+using tessaline::source::read_source_descriptor;
+using tessaline::source::read_source_file;
+using tessaline::source::ReadError;
+using tessaline::source::ReadResult;
+using tessaline::source::SourceText;
 
 class SourceFileTest : public testing::Test {
  protected:

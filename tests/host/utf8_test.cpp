@@ -1,4 +1,4 @@
-#include "addon/utf8.h"
+#include "source/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using tessaline::addon::is_valid_utf8;
-using tessaline::addon::replace_invalid_utf8;
+using tessaline::source::is_valid_utf8;
+using tessaline::source::replace_invalid_utf8;
 
 TEST(Utf8, JudgesSequencesAtTheEdgesOfEachForm) {
   struct Case {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The reliability steps of CI, after npm test: the benchmark built and run
 # once in its quick mode (so that it keeps compiling and running; its
-# figures are not judged here), the sanitizer build and its runs, valgrind
+# figures are not judged here), builds with warnings as errors, the
+# formatting check and ESLint, the sanitizer build and its runs, valgrind
 # over the command-line program, a short fuzz run, and the heavy stress
 # forms. Installs what a fresh machine lacks for them.
 #   tests/reliability/ci.sh [FUZZ_SECONDS]   (default 120)
@@ -13,6 +14,7 @@ fuzz_seconds="${1:-120}"
 missing=()
 command -v valgrind >/dev/null || missing+=(valgrind)
 command -v clang++ >/dev/null || missing+=(clang)
+command -v clang-format >/dev/null || missing+=(clang-format)
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
@@ -25,6 +27,20 @@ step "benchmark build and quick run"
 # bench/run.mjs installs the peers and documents it needs (bench/setup.sh),
 # builds into its own directory and fails when a measurement fails.
 node bench/run.mjs --build-dir build-bench --quick
+
+step "warnings as errors under GCC and Clang"
+# Only here: source builds in users' projects keep warnings as warnings.
+cmake -S . -B build-werror-gcc -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
+  -DTESSALINE_BUILD_TESTS=ON -DTESSALINE_BUILD_BENCH=ON -DTESSALINE_BUILD_FUZZ=ON \
+  -DTESSALINE_WERROR=ON >/dev/null
+cmake --build build-werror-gcc --parallel
+cmake -S . -B build-werror-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+  -DTESSALINE_BUILD_TESTS=ON -DTESSALINE_BUILD_BENCH=ON -DTESSALINE_WERROR=ON >/dev/null
+cmake --build build-werror-clang --parallel
+
+step "formatting and lint"
+bash tests/reliability/format_check.sh
+npm run lint
 
 step "sanitizer build and test suite"
 bash tests/reliability/sanitize.sh

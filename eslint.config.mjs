@@ -1,0 +1,18 @@
+// ESLint for the JavaScript of the package, its scripts and its tests.
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+  { ignores: ['node_modules/', 'build*/', 'dist/', 'tests/integration/'] },
+  js.configs.recommended,
+  {
+    files: ['lib/**/*.{js,mjs}', 'bin/**/*.js', 'scripts/**/*.mjs', 'tests/js/**/*.mjs',
+      'index.js', 'index.mjs'],
+    languageOptions: { ecmaVersion: 2023, globals: { ...globals.node } },
+    // Leaving fields out of an object by destructuring the rest is meant.
+    rules: { 'no-unused-vars': ['error', { ignoreRestSiblings: true }] },
+  },
+  // Callbacks of this test run inside the page.
+  { files: ['tests/js/integration_browser.test.mjs'], languageOptions: { globals: globals.browser } },
+  { files: ['**/*.js'], languageOptions: { sourceType: 'commonjs' } },
+];

@@ -1,0 +1,832 @@
+#include "markdown/block/block_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "markdown/block/block_starts.h"
+#include "markdown/block/footnote_definitions.h"
+#include "markdown/block/heading_attributes.h"
+#include "markdown/block/html_block_start.h"
+#include "markdown/block/reference_definitions.h"
+#include "markdown/block/tables.h"
+#include "markdown/block/task_list_items.h"
+#include "markdown/common/link_syntax.h"
+
+namespace tessaline::markdown {
+
+namespace {
+
+bool can_contain(BlockKind parent, BlockKind child) {
+  switch (parent) {
+    case BlockKind::Document:
+    case BlockKind::BlockQuote:
+    case BlockKind::ListItem:
+    case BlockKind::FootnoteDefinition:
+      return child != BlockKind::ListItem;
+    case BlockKind::List:
+      return child == BlockKind::ListItem;
+    default:
+      return false;
+  }
+}
+
+bool takes_lines(BlockKind kind) {
+  return kind == BlockKind::FencedCode || kind == BlockKind::IndentedCode ||
+         kind == BlockKind::HtmlBlock || kind == BlockKind::Table;
+}
+
+// The raw content of an ATX heading with its closing sequence removed.
+std::string_view strip_atx_closing(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0 && is_space_or_tab(s[end - 1])) --end;
+  std::size_t hashes = end;
+  while (hashes > 0 && s[hashes - 1] == '#') --hashes;
+  if (hashes < end) {
+    if (hashes == 0) return {};
+    if (is_space_or_tab(s[hashes - 1])) {
+      end = hashes;
+      while (end > 0 && is_space_or_tab(s[end - 1])) --end;
+    }
+  }
+  return s.substr(0, end);
+}
+
+// The bytes with which a line's content (after its indentation) can start
+// a block, end a paragraph or make it a table or setext heading. A
+// paragraph line that starts with any other byte simply continues it.
+constexpr std::array<bool, 256> make_block_start_bytes() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("|:>#`~<[=-*_+0123456789"))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kBlockStartBytes = make_block_start_bytes();
+
+// Takes a block quote marker, ">" and one optional space, at the cursor's
+// next non-space character.
+void take_quote_marker(LineCursor& c) {
+  c.advance_next_nonspace();
+  c.advance(1, false);
+  if (is_space_or_tab(c.at(c.offset))) c.advance(1, true);
+}
+
+// Whether the line at `c` continues the open container `n`, and if so takes
+// the prefix by which it does: the one matcher for the line being read and
+// for the delimiter row a table header looks ahead to.
+bool continue_container(const BlockNode& n, LineCursor& c) {
+  switch (n.kind) {
+    case BlockKind::List:
+      return true;
+    case BlockKind::BlockQuote:
+      if (c.indented() || c.peek_nonspace() != '>') return false;
+      take_quote_marker(c);
+      return true;
+    case BlockKind::ListItem:
+      if (c.blank) {
+        if (n.first_child == kNoNode && n.task == TaskMark::None) return false;
+        // The item takes its own indentation and no more: what lies beyond
+        // stays for a code block or an HTML block inside it.
+        c.advance(std::min<std::size_t>(c.indent, n.item.content_indent), true);
+        return true;
+      }
+      if (c.indent < n.item.content_indent) return false;
+      c.advance(n.item.content_indent, true);
+      return true;
+    // A footnote definition continues exactly as indented code does: by
+    // four columns of indentation or a blank line.
+    case BlockKind::FootnoteDefinition:
+    case BlockKind::IndentedCode:
+      if (c.indent >= 4) {
+        c.advance(4, true);
+        return true;
+      }
+      if (c.blank) {
+        c.advance_next_nonspace();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+BlockParser::BlockParser(BlockTree& tree, DocumentContext& context)
+    : tree_(tree),
+      context_(context),
+      source_(tree.source),
+      tables_(context.options.has(MarkdownFlag::Tables)),
+      footnotes_(context.options.has(MarkdownFlag::Footnotes)),
+      task_lists_(context.options.has(MarkdownFlag::TaskLists)),
+      heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)) {}
+
+void BlockParser::parse() {
+  tree_.nodes.reserve(source_.size() / 32 + 16);
+  tree_.lines.reserve(source_.size() / 24 + 16);
+  tree_.nodes.emplace_back();  // the document
+  open_.push_back(0);
+  std::size_t pos = 0;
+  const std::size_t size = source_.size();
+  while (pos < size) {
+    const std::size_t end = find_line_end(source_.data(), pos, size);
+    line_start_ = pos;
+    line_end_ = end;
+    line_ending_ = line_ending_length(source_, end);
+    ++line_number_;
+    closing_line_ = line_number_ - 1;
+    process_line();
+    pos = end + line_ending_;
+  }
+  closing_line_ = line_number_;
+  while (!open_.empty()) close_top();
+}
+
+bool BlockParser::continue_open_blocks() {
+  const std::size_t depth = open_.size();
+  cursor_.find_next_nonspace();
+  const bool blank_line = cursor_.blank;
+  for (std::size_t i = 1; i < depth; ++i) {
+    if (blank_line && cursor_.offset == cursor_.text.size() && i + 1 < depth) {
+      // On a blank line whose whitespace is used up, every open block below
+      // the innermost one continues up to the first block quote: lists and
+      // footnote definitions take blank lines, and a list item that is not
+      // the innermost block has content. Jump there.
+      const auto quote = std::lower_bound(quote_depths_.begin(), quote_depths_.end(), i);
+      const std::size_t stop = quote == quote_depths_.end() ? depth - 1 : *quote;
+      if (stop > i) {
+        matched_ = stop - 1;
+        i = stop;
+      }
+    }
+    // A list always continues (its items decide); half the containers
+    // matched in a document of nested lists are lists.
+    if (node(open_[i]).kind == BlockKind::List) {
+      matched_ = i;
+      continue;
+    }
+    cursor_.find_next_nonspace();
+    const Match m = continue_block(open_[i]);
+    if (m == Match::LineDone) return false;
+    if (m == Match::No) break;
+    matched_ = i;
+  }
+  all_closed_ = matched_ == open_.size() - 1;
+  return true;
+}
+
+BlockParser::LineRest BlockParser::open_new_blocks() {
+  if (tip_kind() == BlockKind::Paragraph) {
+    // The commonest line: more text of an open paragraph (matched or lazy).
+    // Without a byte that could start a block, trying the block starts would
+    // come to the same.
+    cursor_.find_next_nonspace();
+    if (!cursor_.blank &&
+        (cursor_.indented() ||
+         !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())])) {
+      cursor_.advance_next_nonspace();
+      return LineRest::ParagraphText;
+    }
+  }
+  NodeIndex container = open_[matched_];
+  if (!takes_lines(node(container).kind)) {
+    for (;;) {
+      cursor_.find_next_nonspace();
+      // No block starts on a blank line; a third of the lines of a
+      // document are blank, so they skip the tries.
+      const Start s = cursor_.blank ? Start::None : try_starts(container);
+      if (s == Start::None || s == Start::NewParagraph) {
+        cursor_.advance_next_nonspace();
+        break;
+      }
+      container = tip();
+      if (s == Start::Container) continue;
+      if (s == Start::Consumed) return LineRest::Consumed;
+      break;
+    }
+  }
+  // A lazy continuation line: text that continues a paragraph whose
+  // containers the line did not all continue.
+  if (!all_closed_ && !cursor_.blank && tip_kind() == BlockKind::Paragraph)
+    return LineRest::ParagraphText;
+  return LineRest::Text;
+}
+
+void BlockParser::add_text_to_tip(LineRest rest) {
+  if (rest == LineRest::ParagraphText) {
+    add_line(tip());
+    return;
+  }
+  close_unmatched();
+  if (rest == LineRest::Consumed) return;
+  const NodeIndex container = tip();
+  switch (node(container).kind) {
+    case BlockKind::IndentedCode:
+    case BlockKind::FencedCode:
+    case BlockKind::Paragraph:
+      add_line(container);
+      break;
+    case BlockKind::HtmlBlock: {
+      add_line(container);
+      const int condition = node(container).html.start_condition;
+      if (condition <= 5 && html_block_ends(condition, cursor_.rest())) {
+        closing_line_ = line_number_;
+        close_top();
+      }
+      break;
+    }
+    case BlockKind::Table:
+      add_row(container);
+      break;
+    case BlockKind::Heading:
+    case BlockKind::ThematicBreak:
+      break;
+    default:
+      if (!cursor_.blank) add_line(add_child(BlockKind::Paragraph));
+      break;
+  }
+}
+
+// One line in three phases: the open blocks it continues, the blocks it
+// opens, and the text it adds to the innermost block.
+void BlockParser::process_line() {
+  cursor_.reset(source_.substr(line_start_, line_end_ - line_start_));
+  thematic_break_kill_ = 0;
+  matched_ = 0;
+  if (!continue_open_blocks()) return;
+  add_text_to_tip(open_new_blocks());
+}
+
+BlockParser::Match BlockParser::continue_block(NodeIndex index) {
+  BlockNode& n = node(index);
+  LineCursor& c = cursor_;
+  switch (n.kind) {
+    case BlockKind::List:
+    case BlockKind::BlockQuote:
+    case BlockKind::ListItem:
+    case BlockKind::FootnoteDefinition:
+    case BlockKind::IndentedCode:
+      return continue_container(n, c) ? Match::Yes : Match::No;
+    case BlockKind::Paragraph:
+      return c.blank ? Match::No : Match::Yes;
+    case BlockKind::FencedCode: {
+      const CodeFenceFields& fence = n.code_fence;
+      if (!c.indented() && c.peek_nonspace() == fence.fence) {
+        const std::string_view rest = c.rest_from_nonspace();
+        std::size_t run = 0;
+        while (run < rest.size() && rest[run] == fence.fence) ++run;
+        if (run >= fence.fence_length && only_spaces_or_tabs(rest.substr(run))) {
+          closing_line_ = line_number_;
+          close_top();
+          return Match::LineDone;
+        }
+      }
+      std::uint32_t skip = fence.indent;
+      while (skip > 0 && is_space_or_tab(c.at(c.offset))) {
+        c.advance(1, true);
+        --skip;
+      }
+      return Match::Yes;
+    }
+    case BlockKind::HtmlBlock:
+      return (c.blank && n.html.start_condition >= 6) ? Match::No : Match::Yes;
+    case BlockKind::Table:
+      return continue_table(index);
+    default:
+      return Match::No;
+  }
+}
+
+BlockParser::Match BlockParser::continue_table(NodeIndex index) {
+  LineCursor& c = cursor_;
+  if (c.blank) return Match::No;
+  const std::string_view rest = c.rest_from_nonspace();
+  if (ends_table(rest, footnotes_)) return Match::No;
+  const std::size_t columns = node(index).table.columns;
+  row_cells_.clear();
+  row_total_ = split_table_row(rest, line_start_ + c.next_nonspace, columns, row_cells_);
+  if (row_total_ == 0) return Match::No;
+  const std::size_t fillers = row_total_ < columns ? columns - row_total_ : 0;
+  if (table_fillers_ + fillers > kTableFillerBudget) return Match::No;
+  c.advance_to_end();
+  return Match::Yes;
+}
+
+void BlockParser::add_row(NodeIndex table) {
+  const std::size_t columns = node(table).table.columns;
+  if (row_total_ < columns) table_fillers_ += columns - row_total_;
+  tree_.rows.push_back(TableRowSpan{static_cast<std::uint32_t>(tree_.cells.size()),
+                                    static_cast<std::uint32_t>(row_cells_.size())});
+  tree_.cells.insert(tree_.cells.end(), row_cells_.begin(), row_cells_.end());
+  ++node(table).count;
+}
+
+BlockParser::Start BlockParser::try_starts(NodeIndex container) {
+  LineCursor& c = cursor_;
+  const BlockKind container_kind = node(container).kind;
+
+  if (container_kind == BlockKind::Paragraph && tables_ && !c.indented() && !c.blank &&
+      start_table(container))
+    return Start::Consumed;
+
+  if (c.indented()) {
+    if (tip_kind() != BlockKind::Paragraph && !c.blank) {
+      c.advance(4, true);
+      close_unmatched();
+      add_child(BlockKind::IndentedCode);
+      return Start::Leaf;
+    }
+    return Start::None;
+  }
+
+  const char ch = c.peek_nonspace();
+  switch (ch) {
+    case '|':
+      if (tables_ && tip_kind() == BlockKind::Paragraph && line_ending_ > 0) {
+        // A header line followed by its delimiter row ends the paragraph.
+        // The delimiter row must continue the containers this line continues.
+        const std::size_t header_columns = header_column_count(c.rest_from_nonspace());
+        const std::size_t chain_end =
+            container_kind == BlockKind::Paragraph ? matched_ - 1 : matched_;
+        if (header_columns > 0 && table_follows(chain_end, header_columns)) {
+          close_unmatched();
+          if (tip_kind() == BlockKind::Paragraph) close_top();
+          return Start::NewParagraph;
+        }
+      }
+      return Start::None;
+    case '>':
+      take_quote_marker(c);
+      close_unmatched();
+      add_child(BlockKind::BlockQuote);
+      return Start::Container;
+    case '#': {
+      const int level = atx_heading_marker(c.rest_from_nonspace());
+      if (level == 0) return Start::None;
+      open_atx_heading(level);
+      return Start::Consumed;
+    }
+    case '`':
+    case '~': {
+      const std::size_t length = code_fence_length(c.rest_from_nonspace());
+      if (length == 0) return Start::None;
+      open_fenced_code(length);
+      return Start::Consumed;
+    }
+    case '<': {
+      const bool lazy_paragraph =
+          !all_closed_ && !c.blank && tip_kind() == BlockKind::Paragraph;
+      const bool allow_kind7 = container_kind != BlockKind::Paragraph && !lazy_paragraph;
+      const int kind = html_block_start(c.rest_from_nonspace(), allow_kind7);
+      if (kind == 0) return Start::None;
+      close_unmatched();
+      const NodeIndex html = add_child(BlockKind::HtmlBlock);
+      node(html).html = HtmlBlockFields{static_cast<std::uint8_t>(kind)};
+      return Start::Leaf;
+    }
+    case '[':
+      if (footnotes_) return start_footnote_definition();
+      return Start::None;
+    default:
+      break;
+  }
+
+  if ((ch == '=' || ch == '-') && container_kind == BlockKind::Paragraph) {
+    const int level = setext_underline_level(c.rest_from_nonspace());
+    if (level != 0 && convert_to_setext(container, level)) return Start::Consumed;
+  }
+  if ((ch == '*' || ch == '-' || ch == '_') && c.next_nonspace >= thematic_break_kill_) {
+    std::size_t failure = 0;
+    if (is_thematic_break(c.rest_from_nonspace(), &failure)) {
+      close_unmatched();
+      add_child(BlockKind::ThematicBreak);
+      c.advance_to_end();
+      return Start::Consumed;
+    }
+    thematic_break_kill_ = c.next_nonspace + failure;
+  }
+  if (ch == '*' || ch == '-' || ch == '+' || (ch >= '0' && ch <= '9'))
+    return start_list_item(container);
+  return Start::None;
+}
+
+bool BlockParser::start_table(NodeIndex paragraph) {
+  const BlockNode& p = node(paragraph);
+  if (p.count != 1) return false;
+  alignment_scratch_.clear();
+  const std::size_t columns = scan_delimiter_row(cursor_.rest_from_nonspace(), alignment_scratch_);
+  if (columns == 0) return false;
+  const SourceLine header_line = tree_.lines[p.first];
+  const std::string_view header =
+      source_.substr(header_line.start, header_line.end - header_line.start);
+  if (header_column_count(header) != columns || ends_with_odd_backslashes(header))
+    return false;
+  if (p.task == TaskMark::None && !header.empty() && header[0] == '[') {
+    // A line that is a whole link reference definition is no paragraph line.
+    DocumentContext scratch(std::string_view{}, context_.options);
+    if (parse_reference_definitions(header, scratch) == header.size()) return false;
+  }
+  close_unmatched();
+  BlockNode& table = node(paragraph);
+  table.kind = BlockKind::Table;
+  table.task = TaskMark::None;
+  table.table = TableFields{static_cast<std::uint32_t>(tree_.alignments.size()),
+                            static_cast<std::uint32_t>(columns)};
+  tree_.alignments.insert(tree_.alignments.end(), alignment_scratch_.begin(),
+                          alignment_scratch_.end());
+  table.first = static_cast<std::uint32_t>(tree_.rows.size());
+  table.count = 0;
+  row_cells_.clear();
+  row_total_ = split_table_row(header, header_line.start, columns, row_cells_);
+  table_fillers_ = 0;
+  add_row(paragraph);
+  cursor_.advance_to_end();
+  return true;
+}
+
+bool BlockParser::table_follows(std::size_t chain_end, std::size_t header_columns) {
+  const std::size_t next_start = line_end_ + line_ending_;
+  if (next_start >= source_.size()) return false;
+  const std::size_t next_end = find_line_end(source_.data(), next_start, source_.size());
+  LineCursor t;
+  t.reset(source_.substr(next_start, next_end - next_start));
+  // A blank line continues some containers but is no delimiter row.
+  for (std::size_t i = 1; i <= chain_end; ++i) {
+    t.find_next_nonspace();
+    if (!continue_container(node(open_[i]), t)) return false;
+  }
+  t.find_next_nonspace();
+  if (t.indented() || t.blank) return false;
+  alignment_scratch_.clear();
+  return scan_delimiter_row(t.rest_from_nonspace(), alignment_scratch_) == header_columns;
+}
+
+void BlockParser::open_atx_heading(int level) {
+  LineCursor& c = cursor_;
+  c.advance_next_nonspace();
+  c.advance(static_cast<std::size_t>(level), false);
+  close_unmatched();
+  const NodeIndex heading = add_child(BlockKind::Heading);
+  c.find_next_nonspace();
+  c.advance_next_nonspace();
+  const std::size_t start = line_start_ + c.offset;
+  std::string_view span = source_.substr(start, line_end_ - start);
+  std::uint32_t decoration = kNoNode;
+  if (heading_attributes_ && !span.empty()) {
+    const std::size_t brace = find_attribute_block(span);
+    if (brace != std::string_view::npos) {
+      HeadingDecoration found;
+      if (parse_attribute_block(attribute_block_inside(span, brace), found)) {
+        decoration = static_cast<std::uint32_t>(tree_.decorations.size());
+        tree_.decorations.push_back(std::move(found));
+      }
+      span = span.substr(0, brace);
+    }
+  }
+  span = strip_atx_closing(span);
+  BlockNode& h = node(heading);
+  h.heading = HeadingFields{static_cast<std::uint8_t>(level), true, false, decoration};
+  push_line(start, start + span.size(), 0, 0);
+  h.count = 1;
+  c.advance_to_end();
+}
+
+void BlockParser::open_fenced_code(std::size_t fence_length) {
+  LineCursor& c = cursor_;
+  const char fence = c.peek_nonspace();
+  const std::size_t indent = c.indent;
+  std::size_t info_start = c.next_nonspace + fence_length;
+  std::size_t info_end = c.text.size();
+  while (info_start < info_end && is_line_whitespace(c.text[info_start])) ++info_start;
+  while (info_end > info_start && is_line_whitespace(c.text[info_end - 1])) --info_end;
+  const std::string_view info = c.text.substr(info_start, info_end - info_start);
+  close_unmatched();
+  const NodeIndex code = add_child(BlockKind::FencedCode);
+  const bool escaped = info.find_first_of("\\&") != std::string_view::npos;
+  const TextRef text = store_text(info, line_start_ + info_start, escaped);
+  BlockNode& n = node(code);
+  n.code_fence = CodeFenceFields{fence, static_cast<std::uint32_t>(fence_length),
+                                  static_cast<std::uint32_t>(indent)};
+  n.text = tree_.add_text(text);
+  c.advance_to_end();
+}
+
+TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset,
+                                bool unescape) {
+  if (!unescape) return TextRef{source_offset, raw.size(), false};
+  const std::size_t before = tree_.arena.size();
+  append_resolved(tree_.arena, raw);
+  return TextRef{before, tree_.arena.size() - before, true};
+}
+
+bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
+  close_unmatched();
+  if (node(paragraph).task == TaskMark::None) drop_definitions(paragraph);
+  // Only definitions: no heading. The paragraph stays open, now empty, so the
+  // underline is tried as any other line that follows paragraph text (an
+  // empty list item cannot interrupt it) and may end up as its first line.
+  if (node(paragraph).count == 0) return false;
+  BlockNode& h = node(paragraph);
+  h.kind = BlockKind::Heading;
+  h.heading = HeadingFields{static_cast<std::uint8_t>(level), false, false, kNoNode};
+  if (heading_attributes_) decorate_setext(paragraph);
+  cursor_.advance_to_end();
+  return true;
+}
+
+void BlockParser::decorate_setext(NodeIndex heading) {
+  BlockNode& h = node(heading);
+  SourceLine& last = tree_.lines[h.first + h.count - 1];
+  std::size_t end = last.end;
+  while (end > last.start && is_line_whitespace(source_[end - 1])) --end;
+  std::size_t backslashes = 0;
+  while (end - backslashes > last.start && source_[end - 1 - backslashes] == '\\')
+    ++backslashes;
+  const bool literal_backslash = backslashes % 2 == 1;
+  if (literal_backslash) --end;
+  const std::string_view line = source_.substr(last.start, end - last.start);
+  const std::size_t brace = find_attribute_block(line);
+  if (brace == std::string_view::npos) return;
+  HeadingDecoration found;
+  if (parse_attribute_block(attribute_block_inside(line, brace), found)) {
+    h.heading.decoration = static_cast<std::uint32_t>(tree_.decorations.size());
+    tree_.decorations.push_back(std::move(found));
+  }
+  std::size_t content_end = last.start + brace;
+  if (literal_backslash) {
+    h.heading.keep_tail = true;
+    h.heading.add_backslash = true;
+  } else {
+    while (content_end > last.start && is_line_whitespace(source_[content_end - 1]))
+      --content_end;
+  }
+  last.end = content_end;
+  if (content_end == last.start && h.count > 1 && !literal_backslash) {
+    // Nothing but the block on the last line: the content ends with the
+    // previous line's ending.
+    h.heading.keep_tail = true;
+  }
+}
+
+BlockParser::Start BlockParser::start_footnote_definition() {
+  LineCursor& c = cursor_;
+  std::optional<FootnoteStart> start = footnote_definition_start(c.rest_from_nonspace());
+  if (!start) return Start::None;
+  close_unmatched();
+  while (!can_contain(tip_kind(), BlockKind::FootnoteDefinition)) close_top();
+  if (tip_kind() == BlockKind::FootnoteDefinition) close_top();
+  const std::size_t label_offset = line_start_ + c.next_nonspace + 2;
+  const std::size_t raw_length = start->length - 4;  // without "[^", "]" and ":"
+  TextRef label;
+  if (source_.substr(label_offset, raw_length) == start->label) {
+    label = TextRef{label_offset, raw_length, false};
+  } else {
+    label = TextRef{tree_.arena.size(), start->label.size(), true};
+    tree_.arena.append(start->label);
+  }
+  context_.footnote_labels.insert(start->label);
+  const NodeIndex definition = append_node(BlockKind::FootnoteDefinition);
+  node(definition).text = tree_.add_text(label);
+  c.advance_next_nonspace();
+  c.advance(start->length, false);
+  while (is_line_whitespace(c.at(c.offset))) c.advance(1, false);
+  return Start::Container;
+}
+
+BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
+  LineCursor& c = cursor_;
+  const std::optional<ListMarker> marker =
+      parse_list_marker(c, node(container).kind == BlockKind::Paragraph);
+  if (!marker) return Start::None;
+  close_unmatched();
+  if (tip_kind() != BlockKind::List || node(tip()).list.ordered != marker->ordered ||
+      node(tip()).list.delimiter != marker->delimiter) {
+    const NodeIndex list = add_child(BlockKind::List);
+    node(list).list = ListFields{true, marker->ordered, marker->delimiter,
+                                 static_cast<std::uint32_t>(marker->start)};
+  }
+  const NodeIndex item = add_child(BlockKind::ListItem);
+  node(item).item =
+      ListItemFields{static_cast<std::uint32_t>(marker->marker_offset + marker->padding)};
+  if (!task_lists_) return Start::Container;
+
+  // A checkbox right after the marker.
+  c.find_next_nonspace();
+  if (c.blank || c.peek_nonspace() != '[') return Start::Container;
+  const std::size_t gap_columns = c.next_nonspace_column - marker->marker_end_column;
+  const std::size_t gap_bytes = c.next_nonspace - marker->marker_end;
+  const bool single_tab = gap_bytes == 1 && c.text[marker->marker_end] == '\t';
+  if (!(gap_columns >= 1 && gap_columns <= 3) && !single_tab) return Start::Container;
+  const TaskMark mark = scan_task_checkbox(c.rest_from_nonspace(), line_ending_ > 0);
+  if (mark == TaskMark::None) return Start::Container;
+  std::size_t after = c.next_nonspace + 3;
+  std::size_t text_start = after;
+  while (text_start < c.text.size() && is_line_whitespace(c.text[text_start])) ++text_start;
+  if (text_start == c.text.size()) {
+    node(item).task = mark;
+    c.advance_to_end();
+    return Start::Consumed;
+  }
+  while (after < c.text.size() && is_space_or_tab(c.text[after])) ++after;
+  c.offset = after;
+  c.partial_tab = false;
+  const NodeIndex paragraph = add_child(BlockKind::Paragraph);
+  node(paragraph).task = mark;
+  add_line(paragraph);
+  c.advance_to_end();
+  return Start::Consumed;
+}
+
+NodeIndex BlockParser::add_child(BlockKind kind) {
+  while (!can_contain(tip_kind(), kind)) close_top();
+  return append_node(kind);
+}
+
+NodeIndex BlockParser::append_node(BlockKind kind) {
+  const NodeIndex parent = tip();
+  const NodeIndex index = static_cast<NodeIndex>(tree_.nodes.size());
+  BlockNode n;
+  n.kind = kind;
+  n.parent = parent;
+  n.start_line = line_number_;
+  n.first = static_cast<std::uint32_t>(tree_.lines.size());
+  BlockNode& p = tree_.nodes[parent];
+  n.prev = p.last_child;
+  if (p.last_child != kNoNode) {
+    tree_.nodes[p.last_child].next = index;
+  } else {
+    p.first_child = index;
+  }
+  p.last_child = index;
+  tree_.nodes.push_back(n);
+  open_.push_back(index);
+  if (kind == BlockKind::BlockQuote) quote_depths_.push_back(open_.size() - 1);
+  return index;
+}
+
+void BlockParser::close_top() {
+  const NodeIndex index = open_.back();
+  if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1)
+    quote_depths_.pop_back();
+  open_.pop_back();
+  finalize(index);
+}
+
+void BlockParser::close_unmatched() {
+  if (all_closed_) return;
+  while (open_.size() - 1 > matched_) close_top();
+  all_closed_ = true;
+}
+
+void BlockParser::finalize(NodeIndex index) {
+  BlockNode& closed = node(index);
+  closed.end_line = closing_line_ < closed.start_line ? closed.start_line : closing_line_;
+  switch (closed.kind) {
+    case BlockKind::ListItem:
+    case BlockKind::FootnoteDefinition:
+      // A container ends with its content: blank lines after its last
+      // block belong to no block.
+      closed.end_line =
+          closed.last_child != kNoNode ? node(closed.last_child).end_line : closed.start_line;
+      break;
+    case BlockKind::Paragraph:
+      finalize_paragraph(index);
+      break;
+    case BlockKind::IndentedCode: {
+      // Blank lines at the end are not part of the block.
+      BlockNode& n = node(index);
+      while (n.count > 0) {
+        const SourceLine& line = tree_.lines[n.first + n.count - 1];
+        if (!only_spaces_or_tabs(source_.substr(line.start, line.end - line.start))) break;
+        --n.count;
+        --n.end_line;
+      }
+      break;
+    }
+    case BlockKind::List:
+      closed.end_line =
+          closed.last_child != kNoNode ? node(closed.last_child).end_line : closed.start_line;
+      finalize_list(index);
+      break;
+    default:
+      break;
+  }
+}
+
+std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
+  BlockNode& p = node(paragraph);
+  if (p.count == 0) return 0;
+  const SourceLine& first = tree_.lines[p.first];
+  if (first.start >= first.end || source_[first.start] != '[') return 0;
+  const std::string_view content = block_content(tree_, p, join_buffer_);
+  const std::size_t used = parse_reference_definitions(content, context_);
+  if (used == 0) return 0;
+  BlockNode& q = node(paragraph);
+  if (used >= content.size()) {
+    q.first += q.count;  // a line added later is the paragraph's first
+    q.count = 0;
+    return used;
+  }
+  std::uint32_t lines = 0;
+  for (std::size_t i = 0; i < used; ++i) {
+    if (content[i] == '\n') {
+      ++lines;
+    } else if (content[i] == '\r') {
+      if (i + 1 < used && content[i + 1] == '\n') ++i;
+      ++lines;
+    }
+  }
+  q.first += lines;
+  q.count -= lines;
+  return used;
+}
+
+void BlockParser::finalize_paragraph(NodeIndex index) {
+  if (node(index).task != TaskMark::None) return;
+  drop_definitions(index);
+  if (node(index).count != 0) return;
+  // Definitions alone make no paragraph. Directly inside a list item they
+  // stay a block until the list closes: they count for the blank lines that
+  // make a list loose and give the item content.
+  if (node(node(index).parent).kind != BlockKind::ListItem) unlink(index);
+}
+
+bool BlockParser::is_definitions_only(NodeIndex index) const {
+  const BlockNode& n = tree_.nodes[index];
+  return n.kind == BlockKind::Paragraph && n.count == 0 && n.task == TaskMark::None;
+}
+
+bool BlockParser::blank_line_after(NodeIndex index) const {
+  const BlockNode& n = tree_.nodes[index];
+  return n.next != kNoNode && n.end_line + 1 < tree_.nodes[n.next].start_line;
+}
+
+// A list is loose when a blank line stands between two of its items, or
+// between two blocks directly inside one of its items.
+void BlockParser::finalize_list(NodeIndex index) {
+  for (NodeIndex item = node(index).first_child; item != kNoNode; item = node(item).next) {
+    bool loose = blank_line_after(item);
+    for (NodeIndex sub = node(item).first_child; sub != kNoNode;) {
+      const NodeIndex next = node(sub).next;
+      loose = loose || blank_line_after(sub);
+      if (is_definitions_only(sub)) unlink(sub);
+      sub = next;
+    }
+    if (loose) node(index).list.tight = false;
+  }
+}
+
+void BlockParser::unlink(NodeIndex index) {
+  BlockNode& n = node(index);
+  BlockNode& p = node(n.parent);
+  if (n.prev != kNoNode) {
+    node(n.prev).next = n.next;
+  } else {
+    p.first_child = n.next;
+  }
+  if (n.next != kNoNode) {
+    node(n.next).prev = n.prev;
+  } else {
+    p.last_child = n.prev;
+  }
+  n.next = n.prev = kNoNode;
+}
+
+void BlockParser::add_line(NodeIndex index) {
+  std::size_t offset = cursor_.offset;
+  std::uint8_t pad = 0;
+  if (cursor_.partial_tab) {
+    ++offset;
+    pad = static_cast<std::uint8_t>(4 - cursor_.column % 4);
+  }
+  if (offset > cursor_.text.size()) offset = cursor_.text.size();
+  const std::size_t start = line_start_ + offset;
+  BlockNode& n = node(index);
+  // A block's lines are the last ones pushed, so the line before this one
+  // is the last in the list.
+  if (n.count != 0 && !n.split) {
+    const SourceLine& previous = tree_.lines.back();
+    n.split = previous.end + previous.ending != start;
+  }
+  push_line(start, line_end_, pad, line_ending_);
+  ++n.count;
+}
+
+// The line is put together in a register and stored whole: filling the
+// bit-fields in place would first read the fresh slot, and reading a page
+// of new memory before writing it costs the kernel two faults instead of one.
+void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad,
+                            std::size_t ending) {
+  SourceLine line;
+  line.start = start;
+  line.end = end;
+  line.pad = pad;
+  line.ending = ending;
+  std::uint64_t words[2];
+  std::memcpy(words, &line, sizeof words);
+  tree_.lines.emplace_back();
+  std::memcpy(&tree_.lines.back(), words, sizeof words);
+}
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,155 @@
+// Reading one line of block structure: where lines end, and a cursor that
+// walks a line in bytes and columns at once, so that a tab can be consumed
+// partly (a container prefix may take only some of the columns it spans).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "markdown/common/char_classes.h"
+
+namespace tessaline::markdown {
+
+// Offset of the first LF or CR at or after `from`, or `size`.
+inline std::size_t find_line_end(const char* data, std::size_t from,
+                                 std::size_t size) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (i + 16 <= size) {
+    const __m128i chunk =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int mask = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+  return i;
+}
+
+// Length of the line ending that starts at `end` (0 at the end of the text).
+inline std::size_t line_ending_length(std::string_view text, std::size_t end) {
+  if (end >= text.size()) return 0;
+  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+    return 2;
+  return 1;
+}
+
+// A position in one line (without its ending), counted both in bytes and in
+// columns; a tab advances to the next multiple of four columns.
+struct LineCursor {
+  std::string_view text;
+  std::size_t offset = 0;
+  std::size_t column = 0;
+  bool partial_tab = false;  // `offset` stands on a tab whose columns were partly taken
+
+  std::size_t next_nonspace = 0;
+  std::size_t next_nonspace_column = 0;
+  std::size_t indent = 0;
+  bool blank = false;
+  // Whether next_nonspace still holds for the current offset: the scan is
+  // repeated only once the offset has passed it, so that matching many
+  // containers against one long indentation stays linear.
+  bool nonspace_known = false;
+
+  void reset(std::string_view line) {
+    text = line;
+    offset = 0;
+    column = 0;
+    partial_tab = false;
+    blank = false;
+    nonspace_known = false;
+  }
+
+  // Moves back to an earlier position (forgetting the scan ahead).
+  void rewind(std::size_t to_offset, std::size_t to_column) {
+    offset = to_offset;
+    column = to_column;
+    partial_tab = false;
+    nonspace_known = false;
+  }
+
+  char at(std::size_t i) const { return i < text.size() ? text[i] : '\0'; }
+  char peek_nonspace() const { return at(next_nonspace); }
+  bool indented() const { return indent >= 4; }
+
+  void find_next_nonspace() {
+    if (nonspace_known && offset <= next_nonspace) {
+      indent = next_nonspace_column - column;
+      return;
+    }
+    nonspace_known = true;
+    std::size_t i = offset;
+    std::size_t cols = column;
+    while (i < text.size()) {
+      const char c = text[i];
+      if (c == ' ') {
+        ++i;
+        ++cols;
+      } else if (c == '\t') {
+        ++i;
+        cols += 4 - cols % 4;
+      } else {
+        break;
+      }
+    }
+    blank = i == text.size();
+    next_nonspace = i;
+    next_nonspace_column = cols;
+    indent = cols - column;
+  }
+
+  // Advances by `count` bytes, or by `count` columns when `columns` is set
+  // (then a tab may be consumed partly).
+  void advance(std::size_t count, bool columns) {
+    while (count > 0 && offset < text.size()) {
+      if (text[offset] == '\t') {
+        const std::size_t to_tab = 4 - column % 4;
+        if (columns) {
+          partial_tab = to_tab > count;
+          const std::size_t step = to_tab > count ? count : to_tab;
+          column += step;
+          if (!partial_tab) ++offset;
+          count -= step;
+        } else {
+          partial_tab = false;
+          column += to_tab;
+          ++offset;
+          --count;
+        }
+      } else {
+        partial_tab = false;
+        ++offset;
+        ++column;
+        --count;
+      }
+    }
+  }
+
+  void advance_next_nonspace() {
+    offset = next_nonspace;
+    column = next_nonspace_column;
+    partial_tab = false;
+  }
+
+  void advance_to_end() {
+    offset = text.size();
+    partial_tab = false;
+  }
+
+  std::string_view rest() const { return text.substr(offset); }
+  std::string_view rest_from_nonspace() const {
+    return text.substr(next_nonspace);
+  }
+};
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,78 @@
+#include "markdown/block/reference_definitions.h"
+
+#include "markdown/common/link_syntax.h"
+
+namespace tessaline::markdown {
+
+namespace {
+
+// Offset just past the line ending at or after `pos` when only spaces and
+// tabs stand before it (or the end of the text), else kNoMatch.
+std::size_t end_of_blank_rest(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  while (pos < n && is_space_or_tab(text[pos])) ++pos;
+  if (pos == n) return n;
+  if (text[pos] == '\r') {
+    return pos + 1 < n && text[pos + 1] == '\n' ? pos + 2 : pos + 1;
+  }
+  if (text[pos] == '\n') return pos + 1;
+  return kNoMatch;
+}
+
+// One definition starting at `pos`; returns the offset after it or kNoMatch.
+std::size_t parse_one_definition(std::string_view text, std::size_t pos,
+                                 DocumentContext& document,
+                                 TitleScanMemo& memo) {
+  const std::size_t n = text.size();
+  while (pos < n && is_space_or_tab(text[pos])) ++pos;
+  if (pos >= n || text[pos] != '[') return kNoMatch;
+  const std::size_t label_end = scan_link_label(text, pos);
+  if (label_end == kNoMatch || label_end >= n || text[label_end] != ':') {
+    return kNoMatch;
+  }
+  const std::string_view label = text.substr(pos + 1, label_end - pos - 2);
+  std::size_t i = skip_link_whitespace(text, label_end + 1);
+  std::string_view raw_destination;
+  const std::size_t destination_end = scan_link_destination(text, i, raw_destination);
+  if (destination_end == kNoMatch) return kNoMatch;
+
+  std::string_view raw_title;
+  bool has_title = false;
+  std::size_t end = kNoMatch;
+  const std::size_t title_start = skip_link_whitespace(text, destination_end);
+  if (title_start > destination_end && title_start < n) {
+    const std::size_t title_end =
+        scan_link_title(text, title_start, raw_title, &memo);
+    if (title_end != kNoMatch) {
+      end = end_of_blank_rest(text, title_end);
+      has_title = end != kNoMatch;
+    }
+  }
+  if (!has_title) {
+    // Without a title the destination must end its line.
+    end = end_of_blank_rest(text, destination_end);
+    if (end == kNoMatch) return kNoMatch;
+  }
+  std::string destination;
+  append_resolved(destination, raw_destination);
+  std::string title;
+  if (has_title) append_resolved(title, raw_title);
+  document.references.add(label, std::move(destination), std::move(title));
+  return end;
+}
+
+}  // namespace
+
+std::size_t parse_reference_definitions(std::string_view content,
+                                        DocumentContext& document) {
+  TitleScanMemo memo;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    const std::size_t next = parse_one_definition(content, pos, document, memo);
+    if (next == kNoMatch) break;
+    pos = next;
+  }
+  return pos;
+}
+
+}  // namespace tessaline::markdown

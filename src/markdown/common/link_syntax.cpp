@@ -1,0 +1,214 @@
+#include "markdown/common/link_syntax.h"
+
+#include "markdown/common/entities.h"
+#include "markdown/common/unicode.h"
+
+namespace tessaline::markdown {
+
+namespace {
+
+bool is_ascii_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool is_label_whitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+std::size_t skip_link_whitespace(std::string_view text, std::size_t pos,
+                                 bool* saw_line_ending) {
+  const std::size_t n = text.size();
+  while (pos < n && is_space_or_tab(text[pos])) ++pos;
+  if (pos < n && is_line_ending(text[pos])) {
+    if (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') ++pos;
+    ++pos;
+    if (saw_line_ending) *saw_line_ending = true;
+    while (pos < n && is_space_or_tab(text[pos])) ++pos;
+  }
+  return pos;
+}
+
+std::size_t scan_link_label(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  std::size_t i = pos + 1;
+  std::size_t characters = 0;
+  bool has_content = false;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t step = 1;
+    if (c == ']') return has_content ? i + 1 : kNoMatch;
+    if (c == '[') return kNoMatch;
+    if (c == '\\' && i + 1 < n &&
+        is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+      step = 2;
+      characters += 2;
+      has_content = true;
+    } else {
+      if (c >= 0x80) {
+        step = decode_utf8(text, i).length;
+        has_content = true;
+      } else if (!has_content && !is_label_whitespace(static_cast<char>(c))) {
+        has_content = true;
+      }
+      ++characters;
+    }
+    if (characters > kMaxLabelCharacters) return kNoMatch;
+    i += step;
+  }
+  return kNoMatch;
+}
+
+std::size_t scan_link_destination(std::string_view text, std::size_t pos,
+                                  std::string_view& raw) {
+  const std::size_t n = text.size();
+  if (pos < n && text[pos] == '<') {
+    std::size_t i = pos + 1;
+    while (i < n) {
+      const char c = text[i];
+      if (c == '>') {
+        raw = text.substr(pos + 1, i - pos - 1);
+        return i + 1;
+      }
+      if (c == '<' || is_line_ending(c)) return kNoMatch;
+      if (c == '\\' && i + 1 < n &&
+          is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+    return kNoMatch;
+  }
+  int depth = 0;
+  std::size_t i = pos;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == ' ' || is_ascii_control(c)) break;
+    if (c == '\\' && i + 1 < n &&
+        is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+      continue;
+    }
+    if (c == '(') {
+      if (depth == kMaxDestinationParentheses) return kNoMatch;
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    }
+    ++i;
+  }
+  if (i == pos || depth != 0) return kNoMatch;
+  raw = text.substr(pos, i - pos);
+  return i;
+}
+
+std::size_t scan_link_title(std::string_view text, std::size_t pos,
+                            std::string_view& raw, TitleScanMemo* memo) {
+  const std::size_t n = text.size();
+  if (pos >= n) return kNoMatch;
+  const char open = text[pos];
+  char close;
+  std::size_t* memo_slot = nullptr;
+  if (open == '"') {
+    close = '"';
+    if (memo) memo_slot = &memo->no_double_quote_after;
+  } else if (open == '\'') {
+    close = '\'';
+    if (memo) memo_slot = &memo->no_single_quote_after;
+  } else if (open == '(') {
+    close = ')';
+    if (memo) memo_slot = &memo->no_parenthesis_after;
+  } else {
+    return kNoMatch;
+  }
+  if (memo_slot && *memo_slot != kNoMatch && pos >= *memo_slot) return kNoMatch;
+  std::size_t i = pos + 1;
+  while (i < n) {
+    const char c = text[i];
+    if (c == close) {
+      raw = text.substr(pos + 1, i - pos - 1);
+      return i + 1;
+    }
+    if (open == '(' && c == '(') return kNoMatch;
+    if (c == '\\' && i + 1 < n &&
+        is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  // No closing delimiter anywhere after `pos`: neither after any later one.
+  if (memo_slot) *memo_slot = pos;
+  return kNoMatch;
+}
+
+bool has_escapes_or_references(std::string_view raw) {
+  return raw.find_first_of("\\&") != std::string_view::npos;
+}
+
+void append_resolved(std::string& out, std::string_view raw) {
+  const std::size_t n = raw.size();
+  std::size_t run = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = raw[i];
+    if (c == '\\' && i + 1 < n &&
+        is_ascii_punctuation(static_cast<unsigned char>(raw[i + 1]))) {
+      out.append(raw.substr(run, i - run));
+      run = i + 1;  // the escaped character starts the next run
+      i += 2;
+      continue;
+    }
+    if (c == '&') {
+      const CharacterReference ref = scan_character_reference(raw, i);
+      if (ref.length != 0) {
+        out.append(raw.substr(run, i - run));
+        append_character_reference(out, ref);
+        i += ref.length;
+        run = i;
+        continue;
+      }
+    }
+    ++i;
+  }
+  out.append(raw.substr(run));
+}
+
+void append_normalized_label(std::string& out, std::string_view label) {
+  const std::size_t n = label.size();
+  const std::size_t start_size = out.size();
+  bool pending_space = false;
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(label[i]);
+    if (is_label_whitespace(static_cast<char>(c))) {
+      pending_space = true;
+      ++i;
+      continue;
+    }
+    if (pending_space && out.size() != start_size) out.push_back(' ');
+    pending_space = false;
+    if (c < 0x80) {
+      // A run of ASCII up to the next white space goes in with one append
+      // and is lowered in place.
+      std::size_t end = i + 1;
+      while (end < n && static_cast<unsigned char>(label[end]) < 0x80 &&
+             !is_label_whitespace(label[end])) {
+        ++end;
+      }
+      const std::size_t at = out.size();
+      out.append(label.data() + i, end - i);
+      for (std::size_t k = at; k < out.size(); ++k) {
+        if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+      }
+      i = end;
+      continue;
+    }
+    const std::size_t length = decode_utf8(label, i).length;
+    append_case_folded(out, label.substr(i, length));
+    i += length;
+  }
+}
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,263 @@
+#include "markdown/inline/inline_parser.h"
+
+#include "markdown/common/entities.h"
+#include "markdown/common/unicode.h"
+#include "markdown/inline/autolinks.h"
+#include "markdown/inline/inline_scanner.h"
+#include "markdown/inline/inline_state.h"
+
+namespace tessaline::markdown {
+
+InlineParserState::InlineParserState(DocumentContext& doc)
+    : document(doc),
+      strikethrough(doc.options.has(MarkdownFlag::Strikethrough)),
+      footnotes(doc.options.has(MarkdownFlag::Footnotes)) {}
+
+void InlineParserState::start(std::string_view content, InlineContainer in) {
+  items.clear();
+  side_texts.clear();
+  uses.clear();
+  matches.clear();
+  delimiters.clear();
+  brackets.clear();
+  links.clear();
+  removed_backslashes.clear();
+  if (backticks_scanned || !backtick_runs.empty()) {
+    backtick_runs.clear();
+    backticks_scanned = false;
+  }
+  html_memo = RawHtmlMemo{};
+  title_memo = TitleScanMemo{};
+  arena.reset();
+  where = in;
+  original = content;
+  text = in == InlineContainer::TableCell ? prepare_cell_text(content) : content;
+  run_start = 0;
+  closers_counted = false;
+
+  pairing = PairingState{};
+  openers.clear();
+  paired_to = 0;
+  scan();
+  pair_rest();
+  cursor = EventCursor{};
+  batch_begin = batch_end = 0;
+  held_back = false;
+}
+
+
+void InlineParserState::scan() {
+  const std::size_t n = text.size();
+  std::size_t pos = 0;
+  while (true) {
+    pos = find_special(text, pos, strikethrough);
+    if (pos >= n) break;
+    switch (text[pos]) {
+      case '\n':
+      case '\r':
+        handle_line_ending(pos, false);
+        break;
+      case '\\':
+        if (pos + 1 < n && is_line_ending(text[pos + 1])) {
+          flush_text(pos);
+          ++pos;
+          handle_line_ending(pos, true);
+        } else if (pos + 1 < n &&
+                   is_ascii_punctuation(static_cast<unsigned char>(text[pos + 1]))) {
+          // The escaped character begins the next text run as it stands.
+          flush_text(pos);
+          run_start = pos + 1;
+          pos += 2;
+        } else {
+          ++pos;
+        }
+        break;
+      case '`':
+        handle_backticks(pos);
+        break;
+      case '*':
+      case '_':
+      case '~':
+        handle_delimiter_run(pos);
+        break;
+      case '[':
+        if (push_bracket(pos, false)) {
+          run_start = pos + 1;
+        }
+        ++pos;
+        break;
+      case '!':
+        if (pos + 1 < n && text[pos + 1] == '[') {
+          if (push_bracket(pos, true)) {
+            run_start = pos + 2;
+          }
+          pos += 2;
+        } else {
+          ++pos;
+        }
+        break;
+      case ']':
+        handle_close_bracket(pos);
+        if (brackets.empty()) pair_ready();
+        break;
+      case '<':
+        handle_angle_bracket(pos);
+        break;
+      case '&':
+        handle_character_reference(pos);
+        break;
+      default:
+        ++pos;
+        break;
+    }
+  }
+  flush_text(n);
+}
+
+// The number of "]" in text[pos, end), as far as it is known: "]" passed
+// over inside other syntax still count, which only keeps brackets longer.
+std::size_t InlineParserState::closers_after(std::size_t pos) {
+  if (!closers_counted) {
+    // Counted from the first bracket on: texts without brackets never pay.
+    closers_left = count_byte(text, pos, text.size(), ']');
+    closers_counted_to = pos;
+    closers_counted = true;
+  } else if (pos > closers_counted_to) {
+    closers_left -= count_byte(text, closers_counted_to, pos, ']');
+    closers_counted_to = pos;
+  }
+  return closers_left;
+}
+
+// A "[" (or "![" with `image`) at `pos`. Returns false when no "]" is left
+// to end it: then it is plain text and stays in the pending text run.
+bool InlineParserState::push_bracket(std::size_t pos, bool image) {
+  const std::size_t length = image ? 2 : 1;
+  // Short texts keep all their brackets: what dropping saves is memory,
+  // which only long ones need.
+  constexpr std::size_t kDropBracketsFrom = 16 * 1024;
+  const std::size_t closers =
+      text.size() < kDropBracketsFrom ? text.size() : closers_after(pos + length);
+  if (closers == 0) return false;
+  const bool dropping = brackets.size() >= closers;
+  while (brackets.size() >= closers) {
+    // The dropped bracket is text from now on; when it is the last item,
+    // it joins the text before it.
+    const std::uint32_t dropped = brackets[0].item;
+    brackets.drop_bottom();
+    if (dropped + 1 == items.size() && dropped > 0) {
+      const Item& bracket_item = items[dropped];
+      Item& before = items[dropped - 1];
+      if (before.kind == ItemKind::Text && !before.side && !bracket_item.side &&
+          before.offset + before.size == bracket_item.offset) {
+        before.size += bracket_item.size;
+        items.pop_back();
+      }
+    }
+  }
+  if (dropping) pair_ready();
+  flush_text(pos);
+  brackets.push_back({static_cast<std::uint32_t>(items.size()),
+                      static_cast<std::uint32_t>(delimiters.size()), image, true});
+  push_new_item(ItemKind::Text, text.substr(pos, length));
+  return true;
+}
+
+// `pos` is at a line ending; `hard` when a backslash stood before it.
+void InlineParserState::handle_line_ending(std::size_t& pos, bool hard) {
+  if (!hard) {
+    // Spaces at the end of the line are dropped; two or more make the
+    // break a hard one.
+    std::size_t end = pos;
+    while (end > run_start && text[end - 1] == ' ') --end;
+    hard = pos - end >= 2;
+    flush_text(end);
+  }
+  push_item(hard ? ItemKind::HardBreak : ItemKind::SoftBreak);
+  const std::size_t n = text.size();
+  if (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') ++pos;
+  ++pos;
+  while (pos < n && is_space_or_tab(text[pos])) ++pos;
+  run_start = pos;
+}
+
+void InlineParserState::handle_character_reference(std::size_t& pos) {
+  const CharacterReference ref = scan_character_reference(text, pos);
+  if (ref.length == 0) {
+    ++pos;
+    return;
+  }
+  flush_text(pos);
+  if (!ref.named.empty()) {
+    push_item(ItemKind::Text, ref.named);
+  } else {
+    scratch.clear();
+    append_utf8(scratch, ref.code_point);
+    push_item(ItemKind::Text, arena.store(scratch));
+  }
+  pos += ref.length;
+  run_start = pos;
+}
+
+void InlineParserState::handle_angle_bracket(std::size_t& pos) {
+  bool email = false;
+  std::size_t end = scan_autolink(text, pos, email);
+  if (end != kNoMatch) {
+    flush_text(pos);
+    const std::string_view address = as_written(pos + 1, end - 1);
+    Item open;
+    open.kind = ItemKind::LinkOpen;
+    open.offset = static_cast<std::uint32_t>(links.size());
+    LinkData& link = links.emplace_back();
+    link.kind = email ? LinkKind::EmailAutolink : LinkKind::UriAutolink;
+    link.detail.destination = address;
+    items.push_back(open);
+    push_item(ItemKind::Text, address);
+    push_item(ItemKind::LinkClose);
+    pos = end;
+    run_start = pos;
+    return;
+  }
+  end = scan_raw_html(text, pos, html_memo);
+  if (end != kNoMatch) {
+    flush_text(pos);
+    push_item(ItemKind::RawHtml, as_written(pos, end));
+    pos = end;
+    run_start = pos;
+    return;
+  }
+  ++pos;
+}
+
+InlineParser::InlineParser(DocumentContext& document)
+    : state_(std::make_unique<InlineParserState>(document)) {}
+
+InlineParser::~InlineParser() = default;
+
+void InlineParser::start(std::string_view content, InlineContainer where) {
+  state_->start(content, where);
+  batch_ = {};
+  batch_pos_ = 0;
+}
+
+bool InlineParser::next(RenderEvent& event) {
+  if (batch_pos_ == batch_.size()) {
+    batch_ = state_->next_batch();
+    batch_pos_ = 0;
+    if (batch_.empty()) return false;
+  }
+  event = batch_[batch_pos_++];
+  return true;
+}
+
+std::span<const RenderEvent> InlineParser::next_batch() { return state_->next_batch(); }
+
+void InlineParser::parse(std::string_view content, InlineContainer where,
+                         std::vector<RenderEvent>& out) {
+  start(content, where);
+  for (auto batch = next_batch(); !batch.empty(); batch = next_batch()) {
+    out.insert(out.end(), batch.begin(), batch.end());
+  }
+}
+
+}  // namespace tessaline::markdown

@@ -1,0 +1,43 @@
+// Wrapping HTML into the text of an ECMAScript module whose default export
+// is that HTML: export default `…`;
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaline::source {
+
+// Appends `html` to `out` escaped for a template literal: a backslash
+// becomes two, a backtick and the dollar sign of "${" get a backslash
+// before them, and a carriage return is written as "\r", since a template
+// literal would read a raw one (or CR LF) as a line feed. Nothing else
+// changes.
+void escape_template_literal(std::string_view html, std::string& out);
+
+// The module text for `html`, escaped and wrapped in one pass over it.
+std::string build_module_text(std::string_view html);
+
+// The text that comes before the HTML in a module text.
+inline constexpr std::string_view kModuleTextStart = "export default `";
+
+// Turns `text`, which holds kModuleTextStart followed by HTML, into the
+// module text of that HTML without a second buffer: the added escapes are
+// counted, the string grows once, and the HTML is moved towards its end
+// from the back, each escape put in place on the way.
+void finish_module_text_in_place(std::string& text);
+
+// The largest JavaScript string the host is asked to create, plus one.
+inline constexpr std::size_t kResultLengthLimit = 2147483647;
+
+// Nothing when a result of `length` bytes is below `limit`; otherwise the
+// failure text naming the overflow and the length.
+std::optional<std::string> check_result_length(std::size_t length,
+                                               std::size_t limit);
+
+// The failure text for a result string of `length` bytes that the host
+// could not create.
+std::string result_overflow_text(std::size_t length);
+
+}  // namespace tessaline::source

@@ -1,0 +1,26 @@
+#include "source/source_conversion.h"
+
+#include <new>
+
+#include "core/convert.h"
+#include "source/module_text.h"
+#include "source/nul_bytes.h"
+
+namespace tessaline::source {
+
+std::optional<std::string> convert_source(SourceText source, bool extensions,
+                                          ResultForm form) {
+  try {
+    if (!replace_nul_bytes(source)) return std::nullopt;
+    std::string text(form == ResultForm::ModuleText ? kModuleTextStart : "");
+    convert_markdown(source.view(), MarkdownOptions::for_extensions(extensions), text);
+    source = SourceText();
+    if (form == ResultForm::ModuleText) finish_module_text_in_place(text);
+    return text;
+  } catch (const std::bad_alloc&) {
+    // Everything the conversion held is released on the way out.
+    return std::nullopt;
+  }
+}
+
+}  // namespace tessaline::source
