@@ -7,6 +7,7 @@ export default [
   js.configs.recommended,
   {
     files: ['lib/**/*.{js,mjs}', 'bin/**/*.js', 'scripts/**/*.mjs', 'tests/js/**/*.mjs',
+      'tests/reliability/**/*.mjs', 'bench/**/*.mjs', 'fuzz/**/*.mjs', 'tools/**/*.mjs',
       'index.js', 'index.mjs'],
     languageOptions: { ecmaVersion: 2023, globals: { ...globals.node } },
     // Leaving fields out of an object by destructuring the rest is meant.

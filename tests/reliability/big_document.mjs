@@ -15,6 +15,7 @@ const seconds = Number(process.hrtime.bigint() - started) / 1e9;
 const peakKb = process.resourceUsage().maxRSS;
 // The engine keeps a string of Latin-1 text in one byte a character and
 // any other in two.
+// eslint-disable-next-line no-control-regex -- the range starts at U+0000 on purpose
 const nonLatin1 = /[^\u0000-\u00ff]/.test(moduleText);
 console.log(JSON.stringify({
   inputBytes: statSync(file).size,
