@@ -54,6 +54,8 @@ typedef enum {
 } napi_valuetype;
 
 typedef napi_value (*napi_callback)(napi_env env, napi_callback_info info);
+typedef void (*napi_finalize)(napi_env env, void* finalize_data,
+                              void* finalize_hint);
 
 }  // extern "C"
 
@@ -79,6 +81,19 @@ using create_error = napi_status (*)(napi_env, napi_value, napi_value,
 using throw_error = napi_status (*)(napi_env, napi_value);
 using is_exception_pending = napi_status (*)(napi_env, bool*);
 using get_and_clear_last_exception = napi_status (*)(napi_env, napi_value*);
+// Optional: a host that lacks them is served by create_string_utf8.
+using adjust_external_memory = napi_status (*)(napi_env, std::int64_t,
+                                               std::int64_t*);
+using create_string_utf16 = napi_status (*)(napi_env, const char16_t*,
+                                            std::size_t, napi_value*);
+using create_external_string_latin1 = napi_status (*)(napi_env, char*,
+                                                      std::size_t,
+                                                      napi_finalize, void*,
+                                                      napi_value*, bool*);
+using create_external_string_utf16 = napi_status (*)(napi_env, char16_t*,
+                                                     std::size_t,
+                                                     napi_finalize, void*,
+                                                     napi_value*, bool*);
 }  // namespace node_api_fn
 
 }  // namespace tessaline::addon

@@ -21,6 +21,11 @@ struct NodeApiTable {
   node_api_fn::throw_error throw_error;
   node_api_fn::is_exception_pending is_exception_pending;
   node_api_fn::get_and_clear_last_exception get_and_clear_last_exception;
+  // Optional entries stay null when the host lacks them.
+  node_api_fn::adjust_external_memory adjust_external_memory;
+  node_api_fn::create_string_utf16 create_string_utf16;
+  node_api_fn::create_external_string_latin1 create_external_string_latin1;
+  node_api_fn::create_external_string_utf16 create_external_string_utf16;
 };
 
 // The Node-API version the add-on asks of its host.
