@@ -110,31 +110,61 @@ function convertToDirectory(options) {
     report(`Failed to create directory ${dir}: ${reason}`);
     return 1;
   }
+  if (options.jobs > 1 && options.inputs.length > 1 && addressSpaceUnlimited() && addonLoads()) {
+    return require('./directory_workers.js').convertInWorkers(options, outputs);
+  }
   let status = 0;
   options.inputs.forEach((input, index) => {
-    const output = outputs[index];
-    if (sameFile(input, output)) {
-      report(`Failed to write file ${output}: it is the input file ${input}`);
-      status = 1;
-      return;
-    }
-    let text;
-    try {
-      text = convertFile(input, options);
-    } catch (error) {
-      if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
-      report(error.message);
-      status = 1;
-      return;
-    }
-    try {
-      replaceFile(output, text);
-    } catch (error) {
-      report(`Failed to write file ${output}: ${osErrorText(error)}`);
+    const failure = convertToFile(input, outputs[index], options);
+    if (failure !== null) {
+      report(failure);
       status = 1;
     }
   });
   return status;
+}
+
+// Whether the process may map as much memory as it likes. A worker that
+// cannot reserve its memory ends the whole process, so under a limit the
+// files are converted one at a time, where running out is an error.
+function addressSpaceUnlimited() {
+  let limits;
+  try {
+    limits = fs.readFileSync('/proc/self/limits', 'utf8');
+  } catch {
+    return process.platform !== 'linux';
+  }
+  return /^Max address space\s+unlimited\s/m.test(limits);
+}
+
+// Whether the add-on can be loaded; when it cannot, the conversion one file
+// after another reports that as it always has.
+function addonLoads() {
+  try {
+    addon();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Converts `input` into the file `output`; the line to report when that
+// fails, or null.
+function convertToFile(input, output, options) {
+  if (sameFile(input, output)) return `Failed to write file ${output}: it is the input file ${input}`;
+  let text;
+  try {
+    text = convertFile(input, options);
+  } catch (error) {
+    if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
+    return error.message;
+  }
+  try {
+    replaceFile(output, text);
+  } catch (error) {
+    return `Failed to write file ${output}: ${osErrorText(error)}`;
+  }
+  return null;
 }
 
 function writeStdout(text) {
@@ -147,7 +177,7 @@ function writeStdout(text) {
 }
 
 // Runs the command line `args` (without node and the script) and returns
-// the exit status.
+// the exit status, or a promise of it when files are converted in workers.
 function run(args) {
   if (args.length === 1 && args[0] === 'build') {
     return require('./build_from_source.js').buildFromSource();
@@ -173,4 +203,4 @@ function run(args) {
   }
 }
 
-module.exports = { run, moduleTextOf };
+module.exports = { run, moduleTextOf, convertToFile, report };
