@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace tessaline::bench {
 
@@ -25,6 +26,19 @@ double best_seconds(const std::function<void()>& work, int min_runs,
     total += seconds;
   }
   return best;
+}
+
+double median_seconds(const std::function<void()>& work, int runs) {
+  using Clock = std::chrono::steady_clock;
+  work();
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = Clock::now();
+    work();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 Isolated run_isolated(const std::function<double()>& measure, double timeout_seconds) {

@@ -14,6 +14,9 @@ namespace tessaline::bench {
 double best_seconds(const std::function<void()>& work, int min_runs = 5,
                     double min_total_seconds = 0.5, int max_runs = 1000);
 
+// Seconds of the median of `runs` runs of `work`, after one run not counted.
+double median_seconds(const std::function<void()>& work, int runs);
+
 // What a measurement in a child process gave: its value, or why there is none.
 struct Isolated {
   std::optional<double> value;
