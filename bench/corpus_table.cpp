@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -194,9 +193,14 @@ namespace tessaline::bench {
 
 int peak_of_conversions(const std::string& converter, const std::vector<std::string>& files) {
   std::vector<std::string> texts;
+  // Read into strings of their exact size: a string that grows as it reads
+  // would leave a peak of up to twice the input in the baseline.
   for (const auto& file : files) {
+    std::error_code ec;
+    std::string text(std::filesystem::file_size(file, ec), '\0');
     std::ifstream in(file, std::ios::binary);
-    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (ec || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) return 1;
+    texts.push_back(std::move(text));
   }
   if (!converter.empty()) {
     const Convert convert = converter_named(converter);
