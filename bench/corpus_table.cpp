@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,28 +29,45 @@ Convert converter_named(std::string_view name) {
   std::abort();  // the names below are those of peers.cpp
 }
 
-// Median seconds of converting every text of `corpus` in turn, in a child.
-std::optional<double> in_process_seconds(const Corpus& corpus, Convert convert,
-                                         const CorpusSettings& settings) {
-  const Isolated isolated = run_isolated(
+// Median seconds of converting every text of `corpus` in turn with each of
+// `first` and `second`, in one child, the two taking turns run by run so
+// that a machine that slows down or speeds up meanwhile moves both alike.
+std::optional<std::pair<double, double>> in_process_seconds(const Corpus& corpus, Convert first,
+                                                            Convert second,
+                                                            const CorpusSettings& settings) {
+  const IsolatedValues isolated = run_isolated_values(
       [&] {
+        using Clock = std::chrono::steady_clock;
         std::string html;
-        std::size_t produced = 0;
-        const double seconds = median_seconds(
-            [&] {
-              produced = 0;
-              for (const std::string& text : corpus.texts) {
-                html.clear();
-                convert(text, html);
-                produced += html.size();
-              }
-            },
-            settings.runs);
-        return produced == 0 ? -1.0 : seconds;
+        std::vector<double> times[2];
+        bool produced = true;
+        for (int run = 0; run <= settings.runs; ++run) {
+          for (int which = 0; which < 2; ++which) {
+            const Convert convert = (run % 2 == 0) == (which == 0) ? first : second;
+            const auto start = Clock::now();
+            std::size_t bytes = 0;
+            for (const std::string& text : corpus.texts) {
+              html.clear();
+              convert(text, html);
+              bytes += html.size();
+            }
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            produced = produced && bytes > 0;
+            // The first run of each warms up and is not counted.
+            if (run > 0) times[convert == first ? 0 : 1].push_back(seconds);
+          }
+        }
+        if (!produced) return std::vector<double>{-1, -1};
+        std::vector<double> medians;
+        for (auto& list : times) {
+          std::sort(list.begin(), list.end());
+          medians.push_back(list[list.size() / 2]);
+        }
+        return medians;
       },
-      settings.timeout_seconds);
-  if (!isolated.value || *isolated.value < 0) return std::nullopt;
-  return isolated.value;
+      2, settings.timeout_seconds);
+  if (!isolated.values || (*isolated.values)[0] < 0) return std::nullopt;
+  return std::pair{(*isolated.values)[0], (*isolated.values)[1]};
 }
 
 // Peak resident KiB of a fresh process of this program that reads `files`
@@ -111,7 +130,7 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
   int failed = 0;
   Table table(
       "Targets by corpus (medians of " + std::to_string(settings.runs) +
-          " runs; MB/s with MB = 10^6 bytes; × = md4c's time / ours, against md4c with\n"
+          " runs, ours and md4c taking turns in one process; MB/s with MB = 10^6 bytes; × = md4c's time / ours, against md4c with\n"
           "  its table, strikethrough and task-list flags for the extended corpus; memory = peak "
           "above a process that\n  only reads the input (in-process) or above a bare Node.js "
           "(processMarkdown), / input)",
@@ -129,8 +148,9 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
     const char* md4c_name = corpus.extended ? "md4c (tables, strike, tasks)" : "md4c (CommonMark)";
     const Convert ours = converter_named(ours_name);
     const Convert md4c = converter_named(md4c_name);
-    const auto ours_seconds = in_process_seconds(corpus, ours, settings);
-    const auto md4c_seconds = in_process_seconds(corpus, md4c, settings);
+    const auto pair = in_process_seconds(corpus, ours, md4c, settings);
+    const std::optional<double> ours_seconds = pair ? std::optional(pair->first) : std::nullopt;
+    const std::optional<double> md4c_seconds = pair ? std::optional(pair->second) : std::nullopt;
     std::optional<double> ours_kib, md4c_kib, end_to_end, node_kib;
     if (have_dir) {
       const auto corpus_dir = dir / std::to_string(c);

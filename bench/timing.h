@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaline::bench {
 
@@ -14,14 +15,20 @@ namespace tessaline::bench {
 double best_seconds(const std::function<void()>& work, int min_runs = 5,
                     double min_total_seconds = 0.5, int max_runs = 1000);
 
-// Seconds of the median of `runs` runs of `work`, after one run not counted.
-double median_seconds(const std::function<void()>& work, int runs);
 
 // What a measurement in a child process gave: its value, or why there is none.
 struct Isolated {
   std::optional<double> value;
   std::string failure;  // "timeout after 30 s", "killed by signal 11", ...
 };
+
+// The same for a measurement that gives `count` values.
+struct IsolatedValues {
+  std::optional<std::vector<double>> values;
+  std::string failure;
+};
+IsolatedValues run_isolated_values(const std::function<std::vector<double>()>& measure,
+                                   std::size_t count, double timeout_seconds);
 
 // Runs `measure` in a forked child and returns what it returned, or the
 // reason it did not return within `timeout_seconds`.
