@@ -5,8 +5,13 @@
 //     to end: reading the file, converting, creating the JavaScript string)
 //     on each file, printing "speed<TAB>converter<TAB>file index<TAB>seconds"
 //     with the best time of at least N runs and S seconds (5 and 0.5);
-//   node bench/js_peers.mjs memory --addon PATH FILE
-//     converts FILE once with processMarkdown and prints "maxrss<TAB>KiB";
+//   node bench/js_peers.mjs set --addon PATH [--extensions] [--runs N] FILE...
+//     converts all the FILEs with processMarkdown, one after another, N
+//     times (after one warm-up pass) and prints "set<TAB>seconds" with the
+//     median time of a pass;
+//   node bench/js_peers.mjs memory --addon PATH [--extensions] FILE...
+//     converts each FILE once with processMarkdown, keeping the last result,
+//     and prints "maxrss<TAB>KiB";
 //   node bench/js_peers.mjs loaded --addon PATH
 //     prints "maxrss<TAB>KiB" of a Node process that loads the add-on and
 //     converts nothing;
@@ -25,6 +30,8 @@ const { values, positionals } = parseArgs({
     addon: { type: 'string' },
     'min-runs': { type: 'string', default: '5' },
     'min-seconds': { type: 'string', default: '0.5' },
+    runs: { type: 'string', default: '9' },
+    extensions: { type: 'boolean', default: false },
   },
 });
 const [mode, ...files] = positionals;
@@ -85,11 +92,30 @@ function maxRssKiB() {
   return process.resourceUsage().maxRSS;
 }
 
+function medianOfPasses() {
+  const { processMarkdown } = loadAddon();
+  const pass = () => {
+    for (const file of files) processMarkdown(file, values.extensions);
+  };
+  pass();
+  const times = [];
+  for (let run = 0; run < Number(values.runs); run++) {
+    const start = process.hrtime.bigint();
+    pass();
+    times.push(Number(process.hrtime.bigint() - start) / 1e9);
+  }
+  times.sort((a, b) => a - b);
+  report('set', times[times.length >> 1]);
+}
+
 if (mode === 'speed') {
   await speed();
+} else if (mode === 'set') {
+  medianOfPasses();
 } else if (mode === 'memory') {
   const { processMarkdown } = loadAddon();
-  const moduleText = processMarkdown(files[0], false);
+  let moduleText = '';
+  for (const file of files) moduleText = processMarkdown(file, values.extensions);
   // Keeps the result alive until the peak has been read.
   report('maxrss', maxRssKiB(), moduleText.length > 0 ? 'converted' : 'empty');
 } else if (mode === 'loaded') {
@@ -98,6 +124,6 @@ if (mode === 'speed') {
 } else if (mode === 'baseline') {
   report('maxrss', maxRssKiB(), 'bare');
 } else {
-  console.error('usage: node bench/js_peers.mjs speed|memory|loaded|baseline [--addon PATH] [FILE...]');
+  console.error('usage: node bench/js_peers.mjs speed|set|memory|loaded|baseline [--addon PATH] [FILE...]');
   process.exit(2);
 }

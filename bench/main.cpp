@@ -1,14 +1,15 @@
 // The benchmark: converts the same real documents with our core, md4c and
 // cmark in this process and with the JavaScript peers and processMarkdown in
 // Node.js, measures the renderer alone, the peak memory of a conversion in
-// Node.js, and the growth of conversion time on hostile inputs, and prints
+// Node.js, the speed and memory of ours and md4c on each corpus of the
+// targets, and the growth of conversion time on hostile inputs, and prints
 // all of it as tables from this one run.
 //
 //   tessaline_bench [--quick]
 //
 // --quick takes one run per measurement instead of the best of several, and
-// the hostile inputs at a sixteenth of their sizes: for checking that
-// everything runs, not for numbers.
+// the hostile inputs and synthetic corpora at a sixteenth of their sizes:
+// for checking that everything runs, not for numbers.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "core/convert.h"
+#include "corpora.h"
+#include "corpus_table.h"
 #include "documents.h"
 #include "html/html_renderer.h"
 #include "node_side.h"
@@ -44,6 +47,10 @@ struct Settings {
   // Runs of a Node process per peak memory figure, the least one counting.
   int peak_runs = 3;
   double timeout_seconds = 120;
+  // The corpora of the targets table: timed runs per cell, and the size of
+  // each synthetic family.
+  int corpus_runs = 9;
+  std::size_t synthetic_bytes = 8'000'000;
 };
 
 // What a measurement returns instead of seconds when its HTML is wrong.
@@ -245,7 +252,6 @@ int run(const Settings& settings) {
   const std::filesystem::path dir = write_documents(documents, files);
   const std::string addon = TESSALINE_ADDON_FILE;
   std::string node_error;
-  std::vector<std::pair<std::string, long>> peaks;  // document name, KiB above bare Node
   std::optional<long> addon_load_kib;               // the part of it that loading takes
   if (addon.empty() || !std::filesystem::exists(addon)) {
     node_error = "the add-on was not built (" + addon + "); Node.js rows are missing";
@@ -279,61 +285,28 @@ int run(const Settings& settings) {
     const auto bare = least_peak(NodeWork::Nothing, "");
     const auto loaded = least_peak(NodeWork::LoadAddon, "");
     if (bare && loaded) addon_load_kib = *loaded - *bare;
-    for (std::size_t d = 0; d < documents.size(); ++d) {
-      const auto peak = least_peak(NodeWork::Convert, files[d]);
-      if (bare && peak) peaks.emplace_back(documents[d].name, *peak - *bare);
-    }
   }
   if (!dir.empty()) std::filesystem::remove_all(dir);
 
   print_speed_table(documents, rows);
   if (!node_error.empty()) std::printf("note: %s\n", node_error.c_str());
 
-  // Targets, as ratios from this run.
-  auto find_row = [&](std::string_view name) -> const std::vector<Cell>* {
-    for (const auto& [row_name, cells] : rows) {
-      if (row_name == name) return &cells;
-    }
-    return nullptr;
-  };
-  Table targets("Targets", {"target", "document", "ratio", "needed", "result"});
-  auto speed_target = [&](const std::string& label, const std::vector<Cell>* ours,
-                          const std::vector<Cell>* peer, double needed) {
-    for (std::size_t d = 0; d < documents.size(); ++d) {
-      if (!ours || !peer || !(*ours)[d].ok() || !(*peer)[d].ok()) {
-        targets.add_row({label, documents[d].name, "not measured", fixed(needed, 2), "UNKNOWN"});
-        continue;
-      }
-      const double ratio = (*peer)[d].seconds / (*ours)[d].seconds;
-      targets.add_row({label, documents[d].name, fixed(ratio, 2) + "×", "≥ " + fixed(needed, 2),
-                       ratio >= needed ? "met" : "MISSED"});
-    }
-  };
-  const auto* ours = find_row("tessaline (plain)");
-  const auto* md4c = find_row("md4c (CommonMark)");
-  speed_target("parse+render vs md4c in-process", ours, md4c, 1.5);
-  speed_target("processMarkdown end to end vs md4c in-process",
-               find_row("processMarkdown end to end (plain)"), md4c, 1.0);
-  for (std::size_t d = 0; d < documents.size(); ++d) {
-    const std::string label = "peak memory above bare Node / input";
-    auto peak = std::find_if(peaks.begin(), peaks.end(),
-                             [&](const auto& p) { return p.first == documents[d].name; });
-    if (peak == peaks.end()) {
-      targets.add_row({label, documents[d].name, "not measured", "≤ 4.00", "UNKNOWN"});
-      continue;
-    }
-    const double ratio = peak->second * 1024.0 / documents[d].text.size();
-    targets.add_row({label, documents[d].name,
-                     fixed(ratio, 2) + "× (" + fixed(peak->second / 1024.0, 1) + " MiB)", "≤ 4.00",
-                     ratio <= 4.0 ? "met" : "MISSED"});
-  }
-  targets.print();
+  // Of the peak memory in Node.js, loading the add-on alone.
   if (addon_load_kib) {
-    std::printf("(of the peak memory, loading the add-on alone takes %.1f MiB)\n",
+    std::printf("(of the peak memory in Node.js, loading the add-on alone takes %.1f MiB)\n",
                 *addon_load_kib / 1024.0);
   }
 
-  int failed = print_pathological_table(settings);
+  // The targets, corpus by corpus.
+  const LoadedCorpora corpora = load_corpora(documents, settings.synthetic_bytes);
+  if (!corpora.error.empty()) std::printf("note: %s\n", corpora.error.c_str());
+  CorpusSettings corpus_settings;
+  corpus_settings.runs = settings.corpus_runs;
+  corpus_settings.timeout_seconds = settings.timeout_seconds;
+  if (node_error.empty()) corpus_settings.addon = addon;
+  int corpus_failures = print_corpus_table(corpora.corpora, corpus_settings);
+
+  int failed = print_pathological_table(settings) + corpus_failures;
   for (const auto& [name, cells] : rows) {
     failed += static_cast<int>(std::count_if(cells.begin(), cells.end(),
                                              [](const Cell& cell) { return !cell.ok(); }));
@@ -350,6 +323,9 @@ int run(const Settings& settings) {
 }  // namespace tessaline::bench
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string_view(argv[1]) == "--peak-of") {
+    return tessaline::bench::peak_of_conversions(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  }
   tessaline::bench::Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -359,6 +335,8 @@ int main(int argc, char** argv) {
       settings.hostile_min_runs = 1;
       settings.hostile_size_divisor = 16;
       settings.peak_runs = 1;
+      settings.corpus_runs = 1;
+      settings.synthetic_bytes /= 16;
     } else {
       std::fprintf(stderr, "usage: tessaline_bench [--quick]\n");
       return 2;

@@ -66,6 +66,44 @@ NodeSpeed run_node_speed(const std::string& addon, const std::vector<std::string
   return speed;
 }
 
+namespace {
+
+// The second field of the first line of `output` whose first field is `key`.
+std::optional<std::string> field_after(const std::string& output, const std::string& key) {
+  for (const auto& fields : tab_lines(output)) {
+    if (fields.size() >= 2 && fields[0] == key) return fields[1];
+  }
+  return std::nullopt;
+}
+
+std::string set_command(const std::string& mode, const std::string& addon,
+                        const std::vector<std::string>& files, bool extended) {
+  std::string command = "node " + quoted(script()) + " " + mode + " --addon " + quoted(addon);
+  if (extended) command += " --extensions";
+  for (const auto& file : files) command += " " + quoted(file);
+  return command;
+}
+
+}  // namespace
+
+std::optional<double> node_set_seconds(const std::string& addon,
+                                       const std::vector<std::string>& files, bool extended,
+                                       int runs) {
+  const auto [output, ok] =
+      run(set_command("set", addon, files, extended) + " --runs " + std::to_string(runs));
+  const auto seconds = field_after(output, "set");
+  if (!ok || !seconds) return std::nullopt;
+  return std::stod(*seconds);
+}
+
+std::optional<long> node_set_peak_rss_kib(const std::string& addon,
+                                          const std::vector<std::string>& files, bool extended) {
+  const auto [output, ok] = run(set_command("memory", addon, files, extended));
+  const auto kib = field_after(output, "maxrss");
+  if (!ok || !kib) return std::nullopt;
+  return std::stol(*kib);
+}
+
 std::optional<long> node_peak_rss_kib(NodeWork work, const std::string& addon,
                                       const std::string& file) {
   std::string command = "node " + quoted(script());

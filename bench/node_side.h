@@ -25,6 +25,17 @@ struct NodeSpeed {
 NodeSpeed run_node_speed(const std::string& addon, const std::vector<std::string>& files,
                          int min_runs, double min_seconds);
 
+// The median seconds of `runs` passes of processMarkdown over all of
+// `files`, in the dialect `extended` names; nothing if the process failed.
+std::optional<double> node_set_seconds(const std::string& addon,
+                                       const std::vector<std::string>& files, bool extended,
+                                       int runs);
+
+// Peak resident set in KiB of a Node process that converts each of `files`
+// once with processMarkdown; nothing if the process failed.
+std::optional<long> node_set_peak_rss_kib(const std::string& addon,
+                                          const std::vector<std::string>& files, bool extended);
+
 enum class NodeWork { Nothing, LoadAddon, Convert };
 
 // Peak resident set in KiB of a Node process that does `work` (converting

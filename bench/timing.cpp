@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace tessaline::bench {
 
@@ -27,7 +28,8 @@ double best_seconds(const std::function<void()>& work, int min_runs,
   return best;
 }
 
-Isolated run_isolated(const std::function<double()>& measure, double timeout_seconds) {
+IsolatedValues run_isolated_values(const std::function<std::vector<double>()>& measure,
+                                   std::size_t count, double timeout_seconds) {
   // Output still buffered here would otherwise be written twice.
   std::fflush(nullptr);
   int fds[2];
@@ -40,18 +42,20 @@ Isolated run_isolated(const std::function<double()>& measure, double timeout_sec
   }
   if (child == 0) {
     close(fds[0]);
-    const double value = measure();
-    const ssize_t written = write(fds[1], &value, sizeof value);
-    _exit(written == sizeof value ? 0 : 1);
+    std::vector<double> values = measure();
+    values.resize(count);
+    const auto size = static_cast<ssize_t>(count * sizeof(double));
+    _exit(write(fds[1], values.data(), static_cast<std::size_t>(size)) == size ? 0 : 1);
   }
   close(fds[1]);
 
-  Isolated result;
+  IsolatedValues result;
   pollfd ready{fds[0], POLLIN, 0};
   const int polled = poll(&ready, 1, static_cast<int>(timeout_seconds * 1000));
-  double value = 0;
-  if (polled > 0 && read(fds[0], &value, sizeof value) == sizeof value) {
-    result.value = value;
+  std::vector<double> values(count);
+  const auto size = static_cast<ssize_t>(count * sizeof(double));
+  if (polled > 0 && read(fds[0], values.data(), static_cast<std::size_t>(size)) == size) {
+    result.values = std::move(values);
   } else if (polled == 0) {
     kill(child, SIGKILL);
     result.failure = "timeout after " + std::to_string(static_cast<int>(timeout_seconds)) + " s";
@@ -60,13 +64,20 @@ Isolated run_isolated(const std::function<double()>& measure, double timeout_sec
 
   int status = 0;
   waitpid(child, &status, 0);
-  if (!result.value && result.failure.empty()) {
+  if (!result.values && result.failure.empty()) {
     result.failure = WIFSIGNALED(status)
                          ? std::string("killed by signal ") + std::to_string(WTERMSIG(status)) +
                                " (" + strsignal(WTERMSIG(status)) + ")"
                          : "exited with status " + std::to_string(WEXITSTATUS(status));
   }
   return result;
+}
+
+Isolated run_isolated(const std::function<double()>& measure, double timeout_seconds) {
+  IsolatedValues isolated = run_isolated_values(
+      [&] { return std::vector<double>{measure()}; }, 1, timeout_seconds);
+  if (!isolated.values) return {std::nullopt, std::move(isolated.failure)};
+  return {isolated.values->front(), {}};
 }
 
 }  // namespace tessaline::bench

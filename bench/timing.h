@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaline::bench {
 
@@ -19,6 +20,14 @@ struct Isolated {
   std::optional<double> value;
   std::string failure;  // "timeout after 30 s", "killed by signal 11", ...
 };
+
+// The same for a measurement that gives `count` values.
+struct IsolatedValues {
+  std::optional<std::vector<double>> values;
+  std::string failure;
+};
+IsolatedValues run_isolated_values(const std::function<std::vector<double>()>& measure,
+                                   std::size_t count, double timeout_seconds);
 
 // Runs `measure` in a forked child and returns what it returned, or the
 // reason it did not return within `timeout_seconds`.

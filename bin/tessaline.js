@@ -4,4 +4,9 @@
 // through the add-on. `tessaline build` builds the add-on from source.
 const { run } = require('../lib/cli/run.js');
 
-process.exitCode = run(process.argv.slice(2));
+const status = run(process.argv.slice(2));
+if (typeof status === 'number') {
+  process.exitCode = status;
+} else {
+  status.then((code) => { process.exitCode = code; });
+}

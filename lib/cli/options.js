@@ -1,6 +1,6 @@
 'use strict';
 // The command line of `tessaline`: [--extensions] [--module] [conversion
-// options] [-o DIR] [FILE...].
+// options] [-o DIR [-j N]] [FILE...].
 
 const USAGE_TEXT =
   'Usage: tessaline [--extensions] [--module] [-o DIR] [FILE...]\n' +
@@ -23,15 +23,29 @@ const USAGE_TEXT =
   '                 data: URLs, and no on... heading attributes\n' +
   '  -o, --output DIR\n' +
   '                 write one file per input into DIR (created if needed)\n' +
+  '  -j, --jobs N   with -o, convert N files at once (default: one per\n' +
+  '                 processor); the outputs and messages are the same\n' +
   '  -h, --help     show this text\n' +
   '  --version      show the version\n';
 
 class UsageError extends Error {}
 
+// At most this many at once, whatever is asked: more only cost memory.
+const MOST_JOBS = 256;
+
+// A whole number from 1 on (capped at MOST_JOBS), or null.
+function parseJobs(text) {
+  if (!/^[0-9]{1,9}$/.test(text) || Number(text) === 0) return null;
+  return Math.min(Number(text), MOST_JOBS);
+}
+
+const badJobs = (text) => new UsageError(`-j needs a whole number from 1 on, not '${text}'`);
+
 // The options, or a UsageError whose message is the one line to report.
 function parseCommandLine(args) {
   const options = {
-    extensions: false, module: false, help: false, version: false, outputDir: null, inputs: [], conversion: {},
+    extensions: false, module: false, help: false, version: false, outputDir: null, jobs: null, inputs: [],
+    conversion: {},
   };
   let optionsEnded = false;
   for (let i = 0; i < args.length; ++i) {
@@ -63,6 +77,14 @@ function parseCommandLine(args) {
       options.outputDir = args[++i];
     } else if (arg.startsWith('--output=')) {
       options.outputDir = arg.slice(9);
+    } else if (arg === '-j' || arg === '--jobs') {
+      if (i + 1 === args.length) return new UsageError(`option ${arg} needs a number`);
+      options.jobs = parseJobs(args[++i]);
+      if (options.jobs === null) return badJobs(args[i]);
+    } else if (arg.startsWith('--jobs=') || (arg.startsWith('-j') && arg.length > 2)) {
+      const value = arg.slice(arg.startsWith('--jobs=') ? 7 : 2);
+      options.jobs = parseJobs(value);
+      if (options.jobs === null) return badJobs(value);
     } else if (arg.startsWith('-o') && arg.length > 2) {
       options.outputDir = arg.slice(2);
     } else {
@@ -70,6 +92,7 @@ function parseCommandLine(args) {
     }
   }
   if (options.help || options.version) return options;
+  options.jobs ??= Math.min(require('node:os').availableParallelism(), MOST_JOBS);
   if (options.outputDir !== null) {
     if (options.outputDir === '') return new UsageError('-o needs a directory');
     if (options.inputs.length === 0) return new UsageError('-o needs at least one FILE');

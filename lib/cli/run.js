@@ -17,9 +17,10 @@ function report(message) {
 }
 
 // The text of a module whose default export is `html`, escaped as the
-// add-on escapes it for processMarkdown.
+// add-on escapes it for processMarkdown (a carriage return as "\r").
 function moduleTextOf(html) {
-  return `export default \`${html.replace(/[\\`]|\$\{/g, '\\$&')}\`;`;
+  const escaped = html.replace(/[\\`\r]|\$\{/g, (found) => (found === '\r' ? '\\r' : `\\${found}`));
+  return `export default \`${escaped}\`;`;
 }
 
 // The add-on is loaded only when there is something to convert, so that
@@ -148,26 +149,60 @@ function convertToDirectory(options) {
     report(`Failed to create directory ${dir}: ${reason}`);
     return 1;
   }
+  if (options.jobs > 1 && options.inputs.length > 1 && addressSpaceUnlimited() && addonLoads()) {
+    return require('./directory_workers.js').convertInWorkers(options, outputs);
+  }
   let status = 0;
   options.inputs.forEach((input, index) => {
-    const output = outputs[index];
-    let text;
-    try {
-      text = convertFile(input, options);
-    } catch (error) {
-      if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
-      report(error.message);
-      status = 1;
-      return;
-    }
-    try {
-      replaceFile(output, text);
-    } catch (error) {
-      report(`Failed to write file ${output}: ${osErrorText(error)}`);
+    const failure = convertToFile(input, outputs[index], options);
+    if (failure !== null) {
+      report(failure);
       status = 1;
     }
   });
   return status;
+}
+
+// Whether the process may map as much memory as it likes. A worker that
+// cannot reserve its memory ends the whole process, so under a limit the
+// files are converted one at a time, where running out is an error.
+function addressSpaceUnlimited() {
+  let limits;
+  try {
+    limits = fs.readFileSync('/proc/self/limits', 'utf8');
+  } catch {
+    return process.platform !== 'linux';
+  }
+  return /^Max address space\s+unlimited\s/m.test(limits);
+}
+
+// Whether the add-on can be loaded; when it cannot, the conversion one file
+// after another reports that as it always has.
+function addonLoads() {
+  try {
+    addon();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Converts `input` into the file `output`; the line to report when that
+// fails, or null.
+function convertToFile(input, output, options) {
+  let text;
+  try {
+    text = convertFile(input, options);
+  } catch (error) {
+    if (error.code === 'TESSALINE_ADDON_MISSING') throw error;
+    return error.message;
+  }
+  try {
+    replaceFile(output, text);
+  } catch (error) {
+    return `Failed to write file ${output}: ${osErrorText(error)}`;
+  }
+  return null;
 }
 
 // Writes one of the fixed texts (help, version) to standard output.
@@ -182,7 +217,7 @@ function writeStdout(text) {
 }
 
 // Runs the command line `args` (without node and the script) and returns
-// the exit status.
+// the exit status, or a promise of it when files are converted in workers.
 function run(args) {
   if (args.length === 1 && args[0] === 'build') {
     return require('./build_from_source.js').buildFromSource();
@@ -208,4 +243,4 @@ function run(args) {
   }
 }
 
-module.exports = { run, moduleTextOf };
+module.exports = { run, moduleTextOf, convertToFile, report };

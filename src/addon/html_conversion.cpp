@@ -64,7 +64,7 @@ Outcome html_of_text(CallContext& context) {
     html.reset();
   }
   if (!html) return throw_error(context.env(), ErrorClass::Error, "out of memory");
-  return Outcome::value(create_result_string(context.env(), *html));
+  return Outcome::value(create_result_string(context.env(), std::move(*html)));
 }
 
 napi_value html_of_file_trampoline(napi_env env, napi_callback_info info) noexcept {

@@ -1,8 +1,14 @@
 #include "addon/js_values.h"
 
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+
 #include "addon/internal_failure.h"
 #include "addon/node_api_table.h"
 #include "source/module_text.h"
+#include "source/utf16_text.h"
 
 namespace tessaline::addon {
 
@@ -45,14 +51,118 @@ std::string string_value(napi_env env, napi_value value) {
   return text;
 }
 
-napi_value create_result_string(napi_env env, const std::string& text) {
-  if (auto overflow = source::check_result_length(text.size(), source::kResultLengthLimit)) {
+namespace {
+
+// Results shorter than this are copied: making an external string and
+// finalising it later costs more than copying a few kilobytes.
+constexpr std::size_t kExternalFrom = 4096;
+// Results this long or longer are copied too. They are near the host's
+// longest string, and what a host does with a buffer it has refused is
+// where hosts differ; the copying path fails the same way on all of them.
+constexpr std::size_t kExternalBelow = std::size_t{1} << 28;
+
+// A buffer handed to the host together with the finaliser that frees it.
+struct HandedBuffer {
+  std::string bytes;                  // Latin-1 (pure ASCII) text
+  std::unique_ptr<char16_t[]> units;  // or UTF-16 text
+  std::int64_t size = 0;              // in bytes, as reported to the host
+};
+
+// The buffer whose creation is under way on this thread. A host may run the
+// finaliser before the creation returns (an empty string, a string it copied
+// or refused); the finaliser then only marks the buffer, and the creating
+// call frees it, so that it is freed once whatever the host reports.
+thread_local HandedBuffer* buffer_being_handed = nullptr;
+thread_local bool finalised_while_handing = false;
+
+void free_handed_buffer(napi_env env, void*, void* hint) {
+  auto* buffer = static_cast<HandedBuffer*>(hint);
+  if (buffer == buffer_being_handed) {
+    finalised_while_handing = true;
+    return;
+  }
+  // A host tearing its environment down finalises with no environment:
+  // there is nobody left to tell.
+  if (env != nullptr) {
+    std::int64_t total = 0;
+    node_api().adjust_external_memory(env, -buffer->size, &total);
+  }
+  delete buffer;
+}
+
+template <typename Create, typename Unit>
+napi_status create_external(napi_env env, Create create, std::unique_ptr<HandedBuffer> buffer,
+                            Unit* data, std::size_t length, napi_value* result) {
+  bool copied = false;
+  buffer_being_handed = buffer.get();
+  finalised_while_handing = false;
+  const napi_status status =
+      create(env, data, length, free_handed_buffer, buffer.get(), result, &copied);
+  buffer_being_handed = nullptr;
+  // Kept by the host only when it took the buffer and has not let it go.
+  if (status == napi_ok && !copied && !finalised_while_handing) {
+    // The host's collector learns of the memory it now holds, or it would
+    // see only small string objects and let thousands of results pile up.
+    buffer->size = static_cast<std::int64_t>(length * sizeof(Unit));
+    std::int64_t total = 0;
+    node_api().adjust_external_memory(env, buffer->size, &total);
+    buffer.release();
+  }
+  return status;
+}
+
+// The string of `text` made the cheapest way the host offers; the status of
+// the creating call.
+napi_status make_string(napi_env env, std::string&& text, napi_value* result) {
+  const NodeApiTable& api = node_api();
+  // Handing a buffer over needs the host to take memory reports as well.
+  const bool can_hand = api.adjust_external_memory != nullptr;
+  if (text.size() >= kExternalFrom && text.size() < kExternalBelow) {
+    // Memory for the handed forms is asked for without throwing: when it
+    // is short, the host copies the UTF-8 text instead.
+    // ASCII is copied fastest from UTF-8 when it cannot be handed over.
+    const bool ascii = source::is_ascii(text);
+    if (ascii && can_hand && api.create_external_string_latin1) {
+      std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
+      if (!buffer) return api.create_string_utf8(env, text.data(), text.size(), result);
+      buffer->bytes = std::move(text);
+      char* data = buffer->bytes.data();
+      const std::size_t length = buffer->bytes.size();
+      return create_external(env, api.create_external_string_latin1, std::move(buffer), data,
+                             length, result);
+    }
+    const bool external_utf16 = can_hand && api.create_external_string_utf16;
+    if (!ascii && (external_utf16 || api.create_string_utf16)) {
+      std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[text.size()]);
+      std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
+      std::optional<std::size_t> length;
+      if (units && buffer) length = source::utf8_to_utf16(text, units.get());
+      if (length) {
+        if (!external_utf16) {
+          return api.create_string_utf16(env, units.get(), *length, result);
+        }
+        text = std::string();  // the host holds the UTF-16 form from here on
+        buffer->units = std::move(units);
+        char16_t* data = buffer->units.get();
+        return create_external(env, api.create_external_string_utf16, std::move(buffer), data,
+                               *length, result);
+      }
+    }
+  }
+  return api.create_string_utf8(env, text.data(), text.size(), result);
+}
+
+}  // namespace
+
+napi_value create_result_string(napi_env env, std::string&& text) {
+  const std::size_t length = text.size();
+  if (auto overflow = source::check_result_length(length, source::kResultLengthLimit)) {
     throw InternalFailure::with_message(std::move(*overflow));
   }
   napi_value result;
-  napi_status status = node_api().create_string_utf8(env, text.data(), text.size(), &result);
+  napi_status status = make_string(env, std::move(text), &result);
   if (is_shutting_down(status)) throw EnvironmentClosing{};
-  if (status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(text.size()));
+  if (status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(length));
   return result;
 }
 

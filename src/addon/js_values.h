@@ -22,7 +22,8 @@ napi_valuetype type_of(napi_env env, napi_value value);
 std::string string_value(napi_env env, napi_value value);
 
 // The JavaScript string of `text`; an internal failure naming the overflow
-// when the host cannot make it.
-napi_value create_result_string(napi_env env, const std::string& text);
+// when the host cannot make it. The text is taken: a long one is handed to
+// the host as it is (ASCII) or as UTF-16, for the host to free.
+napi_value create_result_string(napi_env env, std::string&& text);
 
 }  // namespace tessaline::addon

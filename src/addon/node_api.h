@@ -54,6 +54,8 @@ typedef enum {
 } napi_valuetype;
 
 typedef napi_value (*napi_callback)(napi_env env, napi_callback_info info);
+typedef void (*napi_finalize)(napi_env env, void* finalize_data,
+                              void* finalize_hint);
 
 // The conversion options, the result objects and the asynchronous forms.
 typedef struct napi_handle_scope__* napi_handle_scope;
@@ -129,6 +131,20 @@ using create_async_work = napi_status (*)(napi_env, napi_value, napi_value,
                                           napi_async_complete_callback, void*,
                                           napi_async_work*);
 using async_work_call = napi_status (*)(napi_env, napi_async_work);  // queue, delete
+
+// Optional: a host that lacks them is served by create_string_utf8.
+using adjust_external_memory = napi_status (*)(napi_env, std::int64_t,
+                                               std::int64_t*);
+using create_string_utf16 = napi_status (*)(napi_env, const char16_t*,
+                                            std::size_t, napi_value*);
+using create_external_string_latin1 = napi_status (*)(napi_env, char*,
+                                                      std::size_t,
+                                                      napi_finalize, void*,
+                                                      napi_value*, bool*);
+using create_external_string_utf16 = napi_status (*)(napi_env, char16_t*,
+                                                     std::size_t,
+                                                     napi_finalize, void*,
+                                                     napi_value*, bool*);
 }  // namespace node_api_fn
 
 }  // namespace tessaline::addon

@@ -57,6 +57,10 @@ constinit NodeApiTable table = {
     .create_async_work = unloaded,
     .queue_async_work = unloaded,
     .delete_async_work = unloaded,
+    .adjust_external_memory = nullptr,
+    .create_string_utf16 = nullptr,
+    .create_external_string_latin1 = nullptr,
+    .create_external_string_utf16 = nullptr,
 };
 
 enum class SetupState : unsigned char { NotRun, Running, Done };
@@ -77,6 +81,15 @@ void resolve(void* host, const char* name, Fn& entry) {
     return;
   }
   entry = reinterpret_cast<Fn>(symbol);
+}
+
+// Looks up a function the add-on can do without: when the host lacks it the
+// entry stays null, quietly, and the caller takes its fallback.
+template <typename Fn>
+void resolve_optional(void* host, const char* name, Fn& entry) {
+  dlerror();
+  void* symbol = dlsym(host, name);
+  if (dlerror() == nullptr && symbol != nullptr) entry = reinterpret_cast<Fn>(symbol);
 }
 
 void node_api_setup(napi_env env) {
@@ -122,6 +135,12 @@ void node_api_setup(napi_env env) {
   resolve(host, "napi_is_exception_pending", table.is_exception_pending);
   resolve(host, "napi_get_and_clear_last_exception",
           table.get_and_clear_last_exception);
+  resolve_optional(host, "napi_adjust_external_memory", table.adjust_external_memory);
+  resolve_optional(host, "napi_create_string_utf16", table.create_string_utf16);
+  resolve_optional(host, "node_api_create_external_string_latin1",
+                   table.create_external_string_latin1);
+  resolve_optional(host, "node_api_create_external_string_utf16",
+                   table.create_external_string_utf16);
 
   // The conversion options, the result objects and the asynchronous forms.
   resolve(host, "napi_get_undefined", table.get_undefined);

@@ -47,6 +47,12 @@ struct NodeApiTable {
   node_api_fn::create_async_work create_async_work;
   node_api_fn::async_work_call queue_async_work;
   node_api_fn::async_work_call delete_async_work;
+
+  // Optional entries stay null when the host lacks them.
+  node_api_fn::adjust_external_memory adjust_external_memory;
+  node_api_fn::create_string_utf16 create_string_utf16;
+  node_api_fn::create_external_string_latin1 create_external_string_latin1;
+  node_api_fn::create_external_string_utf16 create_external_string_utf16;
 };
 
 // The Node-API version the add-on asks of its host.

@@ -58,7 +58,7 @@ Outcome convert_file(napi_env env, const std::string& path, bool extensions,
     return throw_error(env, ErrorClass::Error,
                        "Failed to read file " + path + ": out of memory");
   }
-  return Outcome::value(create_result_string(env, *result));
+  return Outcome::value(create_result_string(env, std::move(*result)));
 }
 
 }  // namespace tessaline::addon

@@ -59,7 +59,7 @@ Outcome convert(CallContext& context, const char* function_name, ResultShape sha
     if (!document) return throw_error(env, ErrorClass::Error, "out of memory");
     request->source = std::string();
     if (shape == ResultShape::Html)
-      return Outcome::value(create_result_string(env, document->html));
+      return Outcome::value(create_result_string(env, std::move(document->html)));
     return Outcome::value(result_value(env, *document, shape));
   } catch (const ScriptThrew&) {
     // The exception of a getter or of the highlight function goes to the
@@ -72,8 +72,8 @@ Outcome convert(CallContext& context, const char* function_name, ResultShape sha
 
 }  // namespace
 
-napi_value result_value(napi_env env, const RenderedDocument& document, ResultShape shape) {
-  napi_value html = create_result_string(env, document.html);
+napi_value result_value(napi_env env, RenderedDocument& document, ResultShape shape) {
+  napi_value html = create_result_string(env, std::move(document.html));
   if (shape == ResultShape::Html) return html;
   napi_value result = js_object(env);
   set_named(env, result, "html", html);

@@ -13,8 +13,9 @@ namespace tessaline::addon {
 enum class ResultShape { Html, Document };
 
 // The JavaScript value of a finished conversion: the HTML string, or the
-// object with the headings and the front matter.
-napi_value result_value(napi_env env, const RenderedDocument& document, ResultShape shape);
+// object with the headings and the front matter. The HTML is moved out of
+// `document` into the string.
+napi_value result_value(napi_env env, RenderedDocument& document, ResultShape shape);
 
 Outcome markdown_to_html(CallContext& context);
 Outcome render_markdown(CallContext& context);

@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <string_view>
+#include <thread>
 
 namespace tessaline::cli {
 
@@ -25,8 +26,34 @@ const char kUsageText[] =
     "                 data: URLs, and no on... heading attributes\n"
     "  -o, --output DIR\n"
     "                 write one file per input into DIR (created if needed)\n"
+    "  -j, --jobs N   with -o, convert N files at once (default: one per\n"
+    "                 processor); the outputs and messages are the same\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n";
+
+namespace {
+
+// At most this many threads, whatever is asked: more only cost memory.
+constexpr unsigned kMostJobs = 256;
+
+// A whole number from 1 on; larger ones than kMostJobs count as kMostJobs.
+bool parse_jobs(std::string_view text, unsigned& jobs) {
+  if (text.empty() || text.size() > 9) return false;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value == 0) return false;
+  jobs = value < kMostJobs ? value : kMostJobs;
+  return true;
+}
+
+UsageError bad_jobs(std::string_view text) {
+  return UsageError{"-j needs a whole number from 1 on, not '" + std::string(text) + "'"};
+}
+
+}  // namespace
 
 std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv) {
   CliOptions options;
@@ -69,6 +96,12 @@ std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv) {
       options.output_dir = argv[++i];
     } else if (arg.starts_with("--output=")) {
       options.output_dir = std::string(arg.substr(9));
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (i + 1 == argc) return UsageError{"option " + std::string(arg) + " needs a number"};
+      if (!parse_jobs(argv[++i], options.jobs)) return bad_jobs(argv[i]);
+    } else if (arg.starts_with("--jobs=") || (arg.starts_with("-j") && arg.size() > 2)) {
+      std::string_view value = arg.substr(arg.starts_with("--jobs=") ? 7 : 2);
+      if (!parse_jobs(value, options.jobs)) return bad_jobs(value);
     } else if (arg.starts_with("-o") && arg.size() > 2) {
       options.output_dir = std::string(arg.substr(2));
     } else {
@@ -76,6 +109,10 @@ std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv) {
     }
   }
   if (options.help || options.version) return options;
+  if (options.jobs == 0) {
+    const unsigned processors = std::thread::hardware_concurrency();
+    options.jobs = processors == 0 ? 1 : processors < kMostJobs ? processors : kMostJobs;
+  }
   if (options.output_dir) {
     if (options.output_dir->empty()) return UsageError{"-o needs a directory"};
     if (options.inputs.empty()) {

@@ -21,6 +21,7 @@ struct CliOptions {
   bool help = false;
   bool version = false;
   std::optional<std::string> output_dir;  // none: write to standard output
+  unsigned jobs = 0;  // inputs converted at once with -o; 0 before parsing
   // Input paths; "-" (or none at all) stands for standard input.
   std::vector<std::string> inputs;
 };

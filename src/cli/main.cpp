@@ -1,10 +1,13 @@
-// tessaline [--extensions] [--module] [options] [-o DIR] [FILE...]: the conversion of
+// tessaline [--extensions] [--module] [options] [-o DIR [-j N]] [FILE...]: the conversion of
 // the Node.js add-on as a command-line program.
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/ordered_jobs.h"
 #include "cli/output_file.h"
 #include "core/convert.h"
 #include "core/render_document.h"
@@ -126,6 +130,23 @@ bool outputs_are_safe(const CliOptions& options) {
   return true;
 }
 
+// Converts `input` into its file in the output directory; the line to
+// report when that fails.
+std::optional<std::string> convert_to_file(const std::string& input,
+                                           const CliOptions& options) {
+  auto output =
+      convert_source([&] { return source::read_source_file(input); }, options);
+  if (auto* read_error = std::get_if<ReadError>(&output)) {
+    return "Failed to read file " + input + ": " + read_error->display_text;
+  }
+  std::string path = output_path_for(*options.output_dir, input, options.module);
+  if (auto write_error = replace_file(path, std::get<std::string>(output))) {
+    return "Failed to write file " + path + ": " +
+           source::os_error_text(*write_error);
+  }
+  return std::nullopt;
+}
+
 // Converts every FILE into its own file inside the output directory. A file
 // that fails is reported and the others are still converted.
 int convert_to_directory(const CliOptions& options) {
@@ -138,22 +159,31 @@ int convert_to_directory(const CliOptions& options) {
            " (os error " + std::to_string(error.value()) + ")");
     return 1;
   }
+  // Each input is read, converted and written by one of the threads; its
+  // failure, if any, is reported once those of the inputs before it are.
+  const std::size_t count = options.inputs.size();
+  std::vector<std::optional<std::string>> failures(count);
+  // Set before a failure's line is made, which itself takes memory.
+  std::unique_ptr<std::atomic<bool>[]> failed(new std::atomic<bool>[count]());
+  auto convert_one = [&](std::size_t i) {
+    try {
+      failures[i] = convert_to_file(options.inputs[i], options);
+      if (failures[i]) failed[i] = true;
+    } catch (const std::bad_alloc&) {
+      failed[i] = true;
+      try {
+        failures[i] = "Failed to read file " + options.inputs[i] + ": out of memory";
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  };
   int status = 0;
-  for (const std::string& input : options.inputs) {
-    auto output = convert_source(
-        [&] { return source::read_source_file(input); }, options);
-    if (auto* read_error = std::get_if<ReadError>(&output)) {
-      report("Failed to read file " + input + ": " + read_error->display_text);
-      status = 1;
-      continue;
-    }
-    std::string path = output_path_for(dir, input, options.module);
-    if (auto write_error = replace_file(path, std::get<std::string>(output))) {
-      report("Failed to write file " + path + ": " +
-             source::os_error_text(*write_error));
-      status = 1;
-    }
-  }
+  run_ordered_jobs(count, options.jobs, convert_one, [&](std::size_t i) {
+    if (!failed[i]) return;
+    report(failures[i] ? *failures[i] : "out of memory");
+    failures[i].reset();
+    status = 1;
+  });
   return status;
 }
 

@@ -71,13 +71,39 @@ bool needs_backslash(std::string_view html, std::size_t i) {
   return html[i] != '$' || (i + 1 < html.size() && html[i + 1] == '{');
 }
 
+#if defined(__SSE2__)
+// The escapes in the 16-byte blocks of `html` that a block after them
+// can still be read from; the caller counts the rest byte by byte.
+template <typename Count>
+std::size_t count_block_escapes(std::string_view html, Count count_bits) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 17 <= html.size(); i += 16) {
+    count += count_bits(escape_bits(html.data() + i));
+  }
+  return count;
+}
+
+// The baseline x86-64 has no popcnt instruction, so std::popcount is a
+// library call there; nearly every machine has it, and it is checked once.
+__attribute__((target("popcnt"))) std::size_t count_block_escapes_popcnt(std::string_view html) {
+  return count_block_escapes(html, [](unsigned bits) { return __builtin_popcount(bits); });
+}
+
+const bool kHavePopcnt = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
 // The number of backslashes that escaping `html` adds.
 std::size_t count_escapes(std::string_view html) {
   const char* data = html.data();
   std::size_t count = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 17 <= html.size(); i += 16) count += std::popcount(escape_bits(data + i));
+  count = kHavePopcnt ? count_block_escapes_popcnt(html)
+                      : count_block_escapes(html, [](unsigned bits) { return std::popcount(bits); });
+  if (html.size() >= 17) i = (html.size() - 17) / 16 * 16 + 16;
 #endif
   for (; i < html.size(); ++i) {
     if (is_special(data[i]) && needs_backslash(html, i)) ++count;

@@ -20,6 +20,50 @@ napi_value napi_env__::string(std::string text) {
   return make(std::move(value));
 }
 
+// The UTF-8 form of UTF-16 units, as the other functions store strings;
+// a lone surrogate becomes U+FFFD.
+static std::string utf8_of(const char16_t* units, std::size_t length) {
+  std::string out;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length &&
+        units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | code >> 6);
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | code >> 12);
+      out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | code >> 18);
+      out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+
+void napi_env__::collect(bool environment_gone) {
+  std::vector<Finaliser> due;
+  due.swap(finalisers);
+  for (const Finaliser& f : due) {
+    const std::string now =
+        f.utf16 ? utf8_of(static_cast<const char16_t*>(f.data), f.length)
+                : std::string(static_cast<const char*>(f.data), f.length);
+    if (now != f.text) ++damaged_buffers;
+    f.callback(environment_gone ? nullptr : this, f.data, f.hint);
+  }
+}
+
 napi_value napi_env__::boolean(bool flag) {
   napi_value__ value;
   value.kind = Kind::Boolean;
@@ -222,8 +266,69 @@ napi_status napi_create_string_utf8(napi_env env, const char* text,
   const std::string& refused = fake_host::behaviour().refused_string_prefix;
   if (!refused.empty() && value.starts_with(refused)) return napi_invalid_arg;
   *result = env->string(std::move(value));
+  (*result)->made_by = "napi_create_string_utf8";
   return napi_ok;
 }
+
+#ifndef FAKE_HOST_WITHOUT_STRING_FORMS
+napi_status napi_adjust_external_memory(napi_env env, std::int64_t change,
+                                        std::int64_t* result) {
+  env->external_memory += change;
+  *result = env->external_memory;
+  return napi_ok;
+}
+
+napi_status napi_create_string_utf16(napi_env env, const char16_t* units,
+                                     std::size_t length, napi_value* result) {
+  napi_status status;
+  if (fails(env, "napi_create_string_utf16", status)) return status;
+  *result = env->string(utf8_of(units, length));
+  (*result)->made_by = "napi_create_string_utf16";
+  return napi_ok;
+}
+
+#ifndef FAKE_HOST_WITHOUT_EXTERNAL_STRINGS
+// The external-string functions: the string is stored as UTF-8 like the
+// others; the buffer is kept (and must stay intact) or let go as the
+// behaviour says.
+static napi_status make_external(napi_env env, const char* name,
+                                 std::string text, void* data,
+                                 std::size_t length, bool utf16,
+                                 napi_finalize finalize, void* hint,
+                                 napi_value* result, bool* copied) {
+  napi_status status;
+  if (fails(env, name, status)) return status;
+  using Mode = fake_host::Behaviour::ExternalStrings;
+  const Mode mode = fake_host::behaviour().external_strings;
+  *result = env->string(text);
+  (*result)->made_by = name;
+  *copied = mode == Mode::Copy;
+  if (mode == Mode::Keep) {
+    env->finalisers.push_back({finalize, data, hint, std::move(text), length, utf16});
+  } else {
+    finalize(env, data, hint);
+  }
+  return napi_ok;
+}
+
+napi_status node_api_create_external_string_latin1(
+    napi_env env, char* text, std::size_t length, napi_finalize finalize,
+    void* hint, napi_value* result, bool* copied) {
+  // The add-on hands over ASCII only, whose Latin-1 and UTF-8 forms agree.
+  return make_external(env, "node_api_create_external_string_latin1",
+                       std::string(text, length), text, length, false, finalize,
+                       hint, result, copied);
+}
+
+napi_status node_api_create_external_string_utf16(
+    napi_env env, char16_t* units, std::size_t length, napi_finalize finalize,
+    void* hint, napi_value* result, bool* copied) {
+  return make_external(env, "node_api_create_external_string_utf16",
+                       utf8_of(units, length), units, length, true, finalize,
+                       hint, result, copied);
+}
+#endif
+#endif
 
 napi_status napi_set_property(napi_env env, napi_value object, napi_value key,
                               napi_value value) {

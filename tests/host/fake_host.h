@@ -28,11 +28,31 @@ struct napi_value__ {
   napi_callback callback = nullptr;              // of a function
   void* data = nullptr;                          // of a function
   bool has_code = false;                         // of an error
+  // Of a string: the function that made it, e.g. "napi_create_string_utf8".
+  std::string made_by;
 };
 
 struct napi_env__ {
   std::deque<napi_value__> values;  // a deque keeps handles stable
   napi_value pending_exception = nullptr;
+
+  // The finalisers of external strings still alive, and the balance of the
+  // add-on's reports of external memory.
+  struct Finaliser {
+    napi_finalize callback;
+    void* data;
+    void* hint;
+    std::string text;  // what the buffer held when it was handed over
+    std::size_t length;
+    bool utf16;
+  };
+  std::vector<Finaliser> finalisers;
+  std::int64_t external_memory = 0;
+  int damaged_buffers = 0;  // buffers that changed while the host held them
+  // Collects every external string: checks each buffer, then runs and
+  // forgets the finalisers. As a dying environment does, Node.js passes no
+  // environment to finalisers that run while it is torn down.
+  void collect(bool environment_gone = false);
 
   napi_value make(napi_value__ value) {
     values.push_back(std::move(value));
@@ -62,6 +82,12 @@ struct Behaviour {
   bool failure_throws = false;
   // napi_create_string_utf8 fails for strings that start with this text.
   std::string refused_string_prefix;
+  // What the external-string functions do with the buffer they are given:
+  // keep it until collect(); copy it and run the finaliser at once, saying
+  // so; or run the finaliser at once without copying (as for an empty
+  // string, which needs no buffer).
+  enum class ExternalStrings { Keep, Copy, FinaliseAtOnce };
+  ExternalStrings external_strings = ExternalStrings::Keep;
 };
 
 Behaviour& behaviour();

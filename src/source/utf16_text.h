@@ -1,0 +1,20 @@
+// The result string in the forms the host can take without transcoding it
+// itself: a check for pure ASCII (which is Latin-1 as it stands) and a
+// UTF-8 to UTF-16 transcoder.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace tessaline::source {
+
+bool is_ascii(std::string_view text);
+
+// Writes the UTF-16 code units of `utf8` to `out`, which has room for
+// utf8.size() units (no sequence makes more units than it has bytes), and
+// returns how many it wrote. Nothing when `utf8` is not valid UTF-8 in the
+// strict sense of is_valid_utf8; `out` then holds garbage.
+std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out);
+
+}  // namespace tessaline::source
