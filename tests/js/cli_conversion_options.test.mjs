@@ -50,3 +50,23 @@ test('a wrong --raw-html value is a usage error', () => {
     assert.notEqual(result.status, 0);
   }
 });
+
+test('--module with a conversion flag writes the module text processMarkdown would, carriage returns as \\r', () => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'tessaline-cli-options-'));
+  try {
+    const file = path.join(dir, 'doc.md');
+    // A code block whose lines end in lone carriage returns, and the three
+    // characters a template literal would read.
+    writeFileSync(file, '```\na\rb ` \\ ${c}\r```\n');
+    const { processMarkdown } = createRequire(import.meta.url)('../..');
+    const expected = processMarkdown(file, false);
+    assert.match(expected, /\\r/);
+    for (const [name, [command, ...prefix]] of Object.entries(programs)) {
+      const result = spawnSync(command, [...prefix, '--module', '--safe-urls', file], { encoding: 'utf8' });
+      assert.equal(result.stderr, '', name);
+      assert.equal(result.stdout, expected, name);
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
