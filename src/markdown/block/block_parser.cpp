@@ -162,11 +162,36 @@ bool BlockParser::continue_open_blocks() {
     }
     // A list always continues (its items decide); half the containers
     // matched in a document of nested lists are lists.
-    if (open_[i].kind == BlockKind::List) {
+    const OpenBlock& open = open_[i];
+    if (open.kind == BlockKind::List) {
       matched_ = i;
       continue;
     }
-    cursor_.find_next_nonspace();
+    LineCursor& c = cursor_;
+    // Deep nesting repeats two prefixes on every line: a ">" right at the
+    // cursor, and an item's indentation in plain spaces. Both are taken
+    // here without the general matcher's column bookkeeping.
+    if (open.kind == BlockKind::BlockQuote && !c.partial_tab && c.offset < c.text.size() &&
+        c.text[c.offset] == '>') {
+      ++c.offset;
+      ++c.column;
+      if (c.offset < c.text.size() && c.text[c.offset] == ' ') {
+        ++c.offset;
+        ++c.column;
+      } else if (c.offset < c.text.size() && c.text[c.offset] == '\t') {
+        c.advance(1, true);
+      }
+      matched_ = i;
+      continue;
+    }
+    c.find_next_nonspace();
+    if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab && c.indent >= open.width &&
+        c.next_nonspace - c.offset == c.indent) {
+      c.offset += open.width;
+      c.column += open.width;
+      matched_ = i;
+      continue;
+    }
     const Match m = continue_block(open_[i]);
     if (m == Match::LineDone) return false;
     if (m == Match::No) break;
