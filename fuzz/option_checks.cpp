@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "core/convert.h"
 #include "core/render_document.h"
@@ -36,6 +37,20 @@ class AlternatingHighlighter final : public CodeHighlighter {
   bool flip_ = false;
 };
 
+// Whether `html` has an attribute value that starts with "javascript:".
+// Text may hold the same characters, as quotes in text are not escaped, so
+// only an occurrence inside a tag counts: after a "<" with no ">" since.
+bool has_javascript_attribute(const std::string& html) {
+  constexpr std::string_view kPattern = "=\"javascript:";
+  for (std::size_t at = html.find(kPattern); at != std::string::npos;
+       at = html.find(kPattern, at + 1)) {
+    const std::size_t open = html.rfind('<', at);
+    const std::size_t close = html.rfind('>', at);
+    if (open != std::string::npos && (close == std::string::npos || close < open)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void check_options(std::string_view input) {
@@ -61,8 +76,7 @@ void check_options(std::string_view input) {
       render_document(input, options, safe);
       const std::string html = lower(safe.html);
       if (html.find("<script") != std::string::npos) fail("a script tag under the safe options");
-      if (html.find("=\"javascript:") != std::string::npos)
-        fail("a javascript: URL under safeUrls");
+      if (has_javascript_attribute(html)) fail("a javascript: URL under safeUrls");
 
       // The headings list does not depend on the render options.
       DocumentOptions listing = defaults;

@@ -74,7 +74,7 @@ void take_quote_marker(LineCursor& c) {
 // Whether the line at `c` continues the open container `n`, and if so takes
 // the prefix by which it does: the one matcher for the line being read and
 // for the delimiter row a table header looks ahead to.
-bool continue_container(const BlockNode& n, LineCursor& c) {
+bool continue_container(const OpenBlock& n, LineCursor& c) {
   switch (n.kind) {
     case BlockKind::List:
       return true;
@@ -84,14 +84,14 @@ bool continue_container(const BlockNode& n, LineCursor& c) {
       return true;
     case BlockKind::ListItem:
       if (c.blank) {
-        if (n.first_child == kNoNode && n.task == TaskMark::None) return false;
+        if (!n.has_child && !n.checkbox) return false;
         // The item takes its own indentation and no more: what lies beyond
         // stays for a code block or an HTML block inside it.
-        c.advance(std::min<std::size_t>(c.indent, n.item.content_indent), true);
+        c.advance(std::min<std::size_t>(c.indent, n.width), true);
         return true;
       }
-      if (c.indent < n.item.content_indent) return false;
-      c.advance(n.item.content_indent, true);
+      if (c.indent < n.width) return false;
+      c.advance(n.width, true);
       return true;
     // A footnote definition continues exactly as indented code does: by
     // four columns of indentation or a blank line.
@@ -126,7 +126,7 @@ void BlockParser::parse() {
   tree_.nodes.reserve(source_.size() / 32 + 16);
   tree_.lines.reserve(source_.size() / 24 + 16);
   tree_.nodes.emplace_back();  // the document
-  open_.push_back(0);
+  open_.push_back(OpenBlock{});
   std::size_t pos = 0;
   const std::size_t size = source_.size();
   while (pos < size) {
@@ -162,11 +162,36 @@ bool BlockParser::continue_open_blocks() {
     }
     // A list always continues (its items decide); half the containers
     // matched in a document of nested lists are lists.
-    if (node(open_[i]).kind == BlockKind::List) {
+    const OpenBlock& open = open_[i];
+    if (open.kind == BlockKind::List) {
       matched_ = i;
       continue;
     }
-    cursor_.find_next_nonspace();
+    LineCursor& c = cursor_;
+    // Deep nesting repeats two prefixes on every line: a ">" right at the
+    // cursor, and an item's indentation in plain spaces. Both are taken
+    // here without the general matcher's column bookkeeping.
+    if (open.kind == BlockKind::BlockQuote && !c.partial_tab && c.offset < c.text.size() &&
+        c.text[c.offset] == '>') {
+      ++c.offset;
+      ++c.column;
+      if (c.offset < c.text.size() && c.text[c.offset] == ' ') {
+        ++c.offset;
+        ++c.column;
+      } else if (c.offset < c.text.size() && c.text[c.offset] == '\t') {
+        c.advance(1, true);
+      }
+      matched_ = i;
+      continue;
+    }
+    c.find_next_nonspace();
+    if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab && c.indent >= open.width &&
+        c.next_nonspace - c.offset == c.indent) {
+      c.offset += open.width;
+      c.column += open.width;
+      matched_ = i;
+      continue;
+    }
     const Match m = continue_block(open_[i]);
     if (m == Match::LineDone) return false;
     if (m == Match::No) break;
@@ -189,8 +214,8 @@ BlockParser::LineRest BlockParser::open_new_blocks() {
       return LineRest::ParagraphText;
     }
   }
-  NodeIndex container = open_[matched_];
-  if (!takes_lines(node(container).kind)) {
+  NodeIndex container = open_[matched_].index;
+  if (!takes_lines(open_[matched_].kind)) {
     for (;;) {
       cursor_.find_next_nonspace();
       // No block starts on a blank line; a third of the lines of a
@@ -221,7 +246,7 @@ void BlockParser::add_text_to_tip(LineRest rest) {
   close_unmatched();
   if (rest == LineRest::Consumed) return;
   const NodeIndex container = tip();
-  switch (node(container).kind) {
+  switch (tip_kind()) {
     case BlockKind::IndentedCode:
     case BlockKind::FencedCode:
     case BlockKind::Paragraph:
@@ -229,7 +254,7 @@ void BlockParser::add_text_to_tip(LineRest rest) {
       break;
     case BlockKind::HtmlBlock: {
       add_line(container);
-      const int condition = node(container).html.start_condition;
+      const int condition = open_.back().start_condition;
       if (condition <= 5 && html_block_ends(condition, cursor_.rest())) {
         closing_line_ = line_number_;
         close_top();
@@ -258,8 +283,7 @@ void BlockParser::process_line() {
   add_text_to_tip(open_new_blocks());
 }
 
-BlockParser::Match BlockParser::continue_block(NodeIndex index) {
-  BlockNode& n = node(index);
+BlockParser::Match BlockParser::continue_block(OpenBlock& n) {
   LineCursor& c = cursor_;
   switch (n.kind) {
     case BlockKind::List:
@@ -271,18 +295,17 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
     case BlockKind::Paragraph:
       return c.blank ? Match::No : Match::Yes;
     case BlockKind::FencedCode: {
-      const CodeFenceFields& fence = n.code_fence;
-      if (!c.indented() && c.peek_nonspace() == fence.fence) {
+      if (!c.indented() && c.peek_nonspace() == n.fence) {
         const std::string_view rest = c.rest_from_nonspace();
         std::size_t run = 0;
-        while (run < rest.size() && rest[run] == fence.fence) ++run;
-        if (run >= fence.fence_length && only_spaces_or_tabs(rest.substr(run))) {
+        while (run < rest.size() && rest[run] == n.fence) ++run;
+        if (run >= n.width && only_spaces_or_tabs(rest.substr(run))) {
           closing_line_ = line_number_;
           close_top();
           return Match::LineDone;
         }
       }
-      std::uint32_t skip = fence.indent;
+      std::uint32_t skip = n.indent;
       while (skip > 0 && is_space_or_tab(c.at(c.offset))) {
         c.advance(1, true);
         --skip;
@@ -290,9 +313,9 @@ BlockParser::Match BlockParser::continue_block(NodeIndex index) {
       return Match::Yes;
     }
     case BlockKind::HtmlBlock:
-      return (c.blank && n.html.start_condition >= 6) ? Match::No : Match::Yes;
+      return (c.blank && n.start_condition >= 6) ? Match::No : Match::Yes;
     case BlockKind::Table:
-      return continue_table(index);
+      return continue_table(n.index);
     default:
       return Match::No;
   }
@@ -381,8 +404,8 @@ BlockParser::Start BlockParser::try_starts(NodeIndex container) {
       const int kind = html_block_start(c.rest_from_nonspace(), allow_kind7);
       if (kind == 0) return Start::None;
       close_unmatched();
-      const NodeIndex html = add_child(BlockKind::HtmlBlock);
-      node(html).html = HtmlBlockFields{static_cast<std::uint8_t>(kind)};
+      add_child(BlockKind::HtmlBlock);
+      open_.back().start_condition = static_cast<std::uint8_t>(kind);
       return Start::Leaf;
     }
     case '[':
@@ -430,6 +453,7 @@ bool BlockParser::start_table(NodeIndex paragraph) {
   close_unmatched();
   BlockNode& table = node(paragraph);
   table.kind = BlockKind::Table;
+  open_.back().kind = BlockKind::Table;  // the paragraph is the innermost block
   table.task = TaskMark::None;
   table.table = TableFields{static_cast<std::uint32_t>(tree_.alignments.size()),
                             static_cast<std::uint32_t>(columns)};
@@ -454,7 +478,7 @@ bool BlockParser::table_follows(std::size_t chain_end, std::size_t header_column
   // A blank line continues some containers but is no delimiter row.
   for (std::size_t i = 1; i <= chain_end; ++i) {
     t.find_next_nonspace();
-    if (!continue_container(node(open_[i]), t)) return false;
+    if (!continue_container(open_[i], t)) return false;
   }
   t.find_next_nonspace();
   if (t.indented() || t.blank) return false;
@@ -505,10 +529,11 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   const NodeIndex code = add_child(BlockKind::FencedCode);
   const bool escaped = info.find_first_of("\\&") != std::string_view::npos;
   const TextRef text = store_text(info, line_start_ + info_start, escaped);
-  BlockNode& n = node(code);
-  n.code_fence = CodeFenceFields{fence, static_cast<std::uint32_t>(fence_length),
-                                  static_cast<std::uint32_t>(indent)};
-  n.text = tree_.add_text(text);
+  OpenBlock& open = open_.back();
+  open.fence = fence;
+  open.width = static_cast<std::uint32_t>(fence_length);
+  open.indent = static_cast<std::uint32_t>(indent);
+  node(code).text = tree_.add_text(text);
   c.advance_to_end();
 }
 
@@ -529,6 +554,7 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
   if (node(paragraph).count == 0) return false;
   BlockNode& h = node(paragraph);
   h.kind = BlockKind::Heading;
+  open_.back().kind = BlockKind::Heading;  // the paragraph is the innermost block
   h.heading = HeadingFields{static_cast<std::uint8_t>(level), false, false, kNoNode};
   if (heading_attributes_) decorate_setext(paragraph);
   cursor_.advance_to_end();
@@ -607,8 +633,7 @@ BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
                                  static_cast<std::uint32_t>(marker->start)};
   }
   const NodeIndex item = add_child(BlockKind::ListItem);
-  node(item).item =
-      ListItemFields{static_cast<std::uint32_t>(marker->marker_offset + marker->padding)};
+  open_.back().width = static_cast<std::uint32_t>(marker->marker_offset + marker->padding);
   if (!task_lists_) return Start::Container;
 
   // A checkbox right after the marker.
@@ -625,6 +650,7 @@ BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
   while (text_start < c.text.size() && is_line_whitespace(c.text[text_start])) ++text_start;
   if (text_start == c.text.size()) {
     node(item).task = mark;
+    open_.back().checkbox = true;
     c.advance_to_end();
     return Start::Consumed;
   }
@@ -644,33 +670,55 @@ NodeIndex BlockParser::add_child(BlockKind kind) {
 }
 
 NodeIndex BlockParser::append_node(BlockKind kind) {
-  const NodeIndex parent = tip();
+  OpenBlock& parent = open_.back();
   const NodeIndex index = static_cast<NodeIndex>(tree_.nodes.size());
-  BlockNode n;
-  n.kind = kind;
-  n.parent = parent;
-  n.start_line = line_number_;
-  n.first = static_cast<std::uint32_t>(tree_.lines.size());
-  BlockNode& p = tree_.nodes[parent];
-  n.prev = p.last_child;
-  if (p.last_child != kNoNode) {
-    tree_.nodes[p.last_child].next = index;
-  } else {
-    p.first_child = index;
+  if (parent.has_child && parent.child_end_line + 1 < line_number_) {
+    // A blank line between two items of a list, or between two blocks
+    // directly inside an item, makes the list loose.
+    if (parent.kind == BlockKind::List) {
+      node(parent.index).list.tight = false;
+    } else if (parent.kind == BlockKind::ListItem) {
+      node(open_[open_.size() - 2].index).list.tight = false;
+    }
   }
-  p.last_child = index;
-  tree_.nodes.push_back(n);
-  open_.push_back(index);
+  if (parent.last_child != kNoNode) {
+    node(parent.last_child).next = index;
+  } else {
+    node(parent.index).first_child = index;
+  }
+  OpenBlock open;
+  open.index = index;
+  open.kind = kind;
+  open.prev = parent.last_child;
+  open.start_line = line_number_;
+  parent.last_child = index;
+  parent.has_child = true;
+  BlockNode& n = tree_.nodes.emplace_back();
+  n.kind = kind;
+  n.parent = parent.index;
+  n.first = static_cast<std::uint32_t>(tree_.lines.size());
+  open_.push_back(open);
   if (kind == BlockKind::BlockQuote) quote_depths_.push_back(open_.size() - 1);
   return index;
 }
 
 void BlockParser::close_top() {
-  const NodeIndex index = open_.back();
   if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1)
     quote_depths_.pop_back();
+  const OpenBlock closed = open_.back();
   open_.pop_back();
-  finalize(index);
+  const std::uint32_t end_line = finalize(closed);
+  if (open_.empty()) return;
+  OpenBlock& parent = open_.back();
+  const BlockNode& n = node(closed.index);
+  if (n.kind == BlockKind::Paragraph && n.count == 0 && n.task == TaskMark::None &&
+      parent.kind != BlockKind::ListItem) {
+    // Definitions that made no paragraph, outside a list item: the
+    // container ends with the block before them.
+    if (closed.prev == kNoNode) parent.has_child = false;
+    return;
+  }
+  parent.child_end_line = end_line;
 }
 
 void BlockParser::close_unmatched() {
@@ -679,39 +727,33 @@ void BlockParser::close_unmatched() {
   all_closed_ = true;
 }
 
-void BlockParser::finalize(NodeIndex index) {
-  BlockNode& closed = node(index);
-  closed.end_line = closing_line_ < closed.start_line ? closed.start_line : closing_line_;
+std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
+  std::uint32_t end_line = closing_line_ < closed.start_line ? closed.start_line : closing_line_;
   switch (closed.kind) {
     case BlockKind::ListItem:
     case BlockKind::FootnoteDefinition:
+    case BlockKind::List:
       // A container ends with its content: blank lines after its last
       // block belong to no block.
-      closed.end_line =
-          closed.last_child != kNoNode ? node(closed.last_child).end_line : closed.start_line;
-      break;
+      return closed.has_child ? closed.child_end_line : closed.start_line;
     case BlockKind::Paragraph:
-      finalize_paragraph(index);
+      finalize_paragraph(closed);
       break;
     case BlockKind::IndentedCode: {
       // Blank lines at the end are not part of the block.
-      BlockNode& n = node(index);
+      BlockNode& n = node(closed.index);
       while (n.count > 0) {
         const SourceLine& line = tree_.lines[n.first + n.count - 1];
         if (!only_spaces_or_tabs(source_.substr(line.start, line.end - line.start))) break;
         --n.count;
-        --n.end_line;
+        --end_line;
       }
       break;
     }
-    case BlockKind::List:
-      closed.end_line =
-          closed.last_child != kNoNode ? node(closed.last_child).end_line : closed.start_line;
-      finalize_list(index);
-      break;
     default:
       break;
   }
+  return end_line;
 }
 
 std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
@@ -742,55 +784,20 @@ std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
   return used;
 }
 
-void BlockParser::finalize_paragraph(NodeIndex index) {
-  if (node(index).task != TaskMark::None) return;
-  drop_definitions(index);
-  if (node(index).count != 0) return;
-  // Definitions alone make no paragraph. Directly inside a list item they
-  // stay a block until the list closes: they count for the blank lines that
-  // make a list loose and give the item content.
-  if (node(node(index).parent).kind != BlockKind::ListItem) unlink(index);
-}
-
-bool BlockParser::is_definitions_only(NodeIndex index) const {
-  const BlockNode& n = tree_.nodes[index];
-  return n.kind == BlockKind::Paragraph && n.count == 0 && n.task == TaskMark::None;
-}
-
-bool BlockParser::blank_line_after(NodeIndex index) const {
-  const BlockNode& n = tree_.nodes[index];
-  return n.next != kNoNode && n.end_line + 1 < tree_.nodes[n.next].start_line;
-}
-
-// A list is loose when a blank line stands between two of its items, or
-// between two blocks directly inside one of its items.
-void BlockParser::finalize_list(NodeIndex index) {
-  for (NodeIndex item = node(index).first_child; item != kNoNode; item = node(item).next) {
-    bool loose = blank_line_after(item);
-    for (NodeIndex sub = node(item).first_child; sub != kNoNode;) {
-      const NodeIndex next = node(sub).next;
-      loose = loose || blank_line_after(sub);
-      if (is_definitions_only(sub)) unlink(sub);
-      sub = next;
-    }
-    if (loose) node(index).list.tight = false;
-  }
-}
-
-void BlockParser::unlink(NodeIndex index) {
-  BlockNode& n = node(index);
-  BlockNode& p = node(n.parent);
-  if (n.prev != kNoNode) {
-    node(n.prev).next = n.next;
+void BlockParser::finalize_paragraph(const OpenBlock& closed) {
+  if (node(closed.index).task != TaskMark::None) return;
+  drop_definitions(closed.index);
+  if (node(closed.index).count != 0) return;
+  // Definitions alone make no paragraph. The paragraph is the last block of
+  // its container, which still counts it: in a list item it gives the item
+  // content and its line counts for the blank lines that make a list loose.
+  OpenBlock& parent = open_.back();
+  if (closed.prev != kNoNode) {
+    node(closed.prev).next = kNoNode;
   } else {
-    p.first_child = n.next;
+    node(parent.index).first_child = kNoNode;
   }
-  if (n.next != kNoNode) {
-    node(n.next).prev = n.prev;
-  } else {
-    p.last_child = n.prev;
-  }
-  n.next = n.prev = kNoNode;
+  parent.last_child = closed.prev;
 }
 
 void BlockParser::add_line(NodeIndex index) {

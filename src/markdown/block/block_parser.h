@@ -16,6 +16,28 @@
 
 namespace tessaline::markdown {
 
+// A block on the stack of open blocks, with what the block pass needs of it
+// only while it is open; the tree's node keeps what the walk reads.
+struct OpenBlock {
+  NodeIndex index = 0;
+  BlockKind kind = BlockKind::Document;  // the node's kind, kept here for the continuation loop
+  char fence = 0;                        // FencedCode: "`" or "~"
+  std::uint8_t start_condition = 0;      // HtmlBlock: 1 to 7; decides what ends the block
+  bool has_child = false;                // a block was ever added inside
+  bool checkbox = false;                 // ListItem: a task checkbox alone
+  // ListItem: columns from the start of the line to the item's content, by
+  // which a continuation line must be indented; FencedCode: the length a
+  // closing fence must reach.
+  std::uint32_t width = 0;
+  std::uint32_t indent = 0;  // FencedCode: columns of the opening fence's indentation
+  NodeIndex last_child = kNoNode;
+  NodeIndex prev = kNoNode;  // the node's sibling before it, kNoNode for none
+  std::uint32_t start_line = 0;  // line number on which the block began
+  // The last line of the child closed last: a blank line between it and
+  // the next child makes a list loose.
+  std::uint32_t child_end_line = 0;
+};
+
 class BlockParser {
  public:
   BlockParser(BlockTree& tree, DocumentContext& context);
@@ -40,8 +62,8 @@ class BlockParser {
   };
 
   BlockNode& node(NodeIndex index) { return tree_.nodes[index]; }
-  NodeIndex tip() const { return open_.back(); }
-  BlockKind tip_kind() const { return tree_.nodes[open_.back()].kind; }
+  NodeIndex tip() const { return open_.back().index; }
+  BlockKind tip_kind() const { return open_.back().kind; }
 
   // The three phases of a line. Run once per line, they are kept inline in
   // process_line: as calls they would cost a few percent of a conversion.
@@ -49,7 +71,7 @@ class BlockParser {
   [[gnu::always_inline]] inline bool continue_open_blocks();  // false: a fence closed
   [[gnu::always_inline]] inline LineRest open_new_blocks();
   [[gnu::always_inline]] inline void add_text_to_tip(LineRest rest);
-  Match continue_block(NodeIndex index);
+  Match continue_block(OpenBlock& open);
   Match continue_table(NodeIndex index);
   Start try_starts(NodeIndex container);
   Start start_list_item(NodeIndex container);
@@ -65,12 +87,8 @@ class BlockParser {
   NodeIndex append_node(BlockKind kind);
   void close_top();
   void close_unmatched();
-  void finalize(NodeIndex index);
-  void finalize_paragraph(NodeIndex index);
-  void finalize_list(NodeIndex index);
-  bool blank_line_after(NodeIndex index) const;
-  bool is_definitions_only(NodeIndex index) const;
-  void unlink(NodeIndex index);
+  std::uint32_t finalize(const OpenBlock& closed);  // returns the block's last line
+  void finalize_paragraph(const OpenBlock& closed);
   std::size_t drop_definitions(NodeIndex paragraph);
 
   void add_line(NodeIndex index);
@@ -87,7 +105,7 @@ class BlockParser {
   bool heading_attributes_;
 
   LineCursor cursor_;
-  std::vector<NodeIndex> open_;
+  std::vector<OpenBlock> open_;
   std::size_t matched_ = 0;  // depth in open_ of the last container the line continued
   bool all_closed_ = true;
   std::size_t line_start_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "events/render_event.h"
+#include "markdown/common/pod_vector.h"
 
 namespace tessaline::markdown {
 
@@ -64,20 +65,15 @@ struct TableRowSpan {
   std::uint32_t cell_count = 0;  // at most the column count; the rest are filler cells
 };
 
-// The fields that only one kind of block has. Plain aggregates, as members
-// of BlockNode's union; the block pass sets each one whole.
+// The fields that only one kind of block has and that the walk over the
+// finished tree reads. Plain aggregates, as members of BlockNode's union;
+// the block pass sets each one whole. What only the block pass needs (a
+// fence's length, an item's indentation) lives with the open block instead.
 struct ListFields {
   bool tight;  // no blank line between its items or their blocks
   bool ordered;
   char delimiter;       // "-", "+" or "*"; "." or ")" when ordered
   std::uint32_t start;  // ordered: the first item's number (at most nine digits)
-};
-
-struct ListItemFields {
-  // Columns from the start of the line to the item's content: the marker's
-  // indentation, the marker and the spaces after it. A continuation line
-  // must be indented by as much.
-  std::uint32_t content_indent;
 };
 
 struct HeadingFields {
@@ -87,21 +83,14 @@ struct HeadingFields {
   std::uint32_t decoration;  // index into BlockTree::decorations, kNoNode for none
 };
 
-struct CodeFenceFields {
-  char fence;                  // "`" or "~"
-  std::uint32_t fence_length;  // a closing fence is at least as long
-  std::uint32_t indent;        // columns of the opening fence's indentation
-};
-
-struct HtmlBlockFields {
-  std::uint8_t start_condition;  // 1 to 7; decides what ends the block
-};
-
 struct TableFields {
   std::uint32_t first_alignment;  // index into BlockTree::alignments
   std::uint32_t columns;
 };
 
+// A document has one node per few bytes on some shapes ("- a" items: two
+// per line), so the node holds only what the walk reads and fills half a
+// cache line.
 struct BlockNode {
   BlockKind kind = BlockKind::Document;
   // Paragraph, Heading: some line does not start where the one before it
@@ -111,40 +100,30 @@ struct BlockNode {
 
   NodeIndex parent = kNoNode;
   NodeIndex first_child = kNoNode;
-  NodeIndex last_child = kNoNode;
   NodeIndex next = kNoNode;
-  NodeIndex prev = kNoNode;
 
-  std::uint32_t first = 0;       // leaf blocks: first line; Table: first row (the header)
-  std::uint32_t count = 0;       // number of lines or rows
-  std::uint32_t start_line = 0;  // line number on which the block began
-  std::uint32_t end_line = 0;    // and its last line, once closed
-
-  // FencedCode: info string; FootnoteDefinition: label. An index into
-  // BlockTree::texts, so that the node, of which a document has one per few
-  // dozen bytes, stays small.
-  std::uint32_t text = kNoNode;
+  std::uint32_t first = 0;  // leaf blocks: first line; Table: first row (the header)
+  std::uint32_t count = 0;  // number of lines or rows
 
   // The member of `kind`; a paragraph that becomes a heading or a table is
   // given the new member whole.
   union {
     ListFields list = {};
-    ListItemFields item;
     HeadingFields heading;
-    CodeFenceFields code_fence;
-    HtmlBlockFields html;
     TableFields table;
+    // FencedCode: info string; FootnoteDefinition: label. An index into
+    // BlockTree::texts.
+    std::uint32_t text;
   };
-  // Up to a whole cache line: nodes of 64 bytes never straddle two lines,
-  // and the vector of nodes is filled with whole-line stores.
-  std::uint32_t unused_[2] = {};
 };
-static_assert(sizeof(BlockNode) == 64, "a block node fills one cache line");
+static_assert(sizeof(BlockNode) == 32, "two block nodes to a cache line");
 
 struct BlockTree {
   std::string_view source;
-  std::vector<BlockNode> nodes;
-  std::vector<SourceLine> lines;
+  // Grown with realloc: the C library moves the pages of a large block
+  // rather than copying them, and capacity not yet used is never touched.
+  PodVector<BlockNode> nodes;
+  PodVector<SourceLine> lines;
   std::vector<TableRowSpan> rows;
   std::vector<TableCellSpan> cells;
   std::vector<ColumnAlignment> alignments;
@@ -156,9 +135,8 @@ struct BlockTree {
     return ref.in_arena ? std::string_view(arena).substr(ref.offset, ref.length)
                         : source.substr(ref.offset, ref.length);
   }
-  std::string_view text_of(const BlockNode& node) const {
-    return node.text == kNoNode ? std::string_view() : view(texts[node.text]);
-  }
+  // FencedCode, FootnoteDefinition: the node's text.
+  std::string_view text_of(const BlockNode& node) const { return view(texts[node.text]); }
   std::uint32_t add_text(const TextRef& ref) {
     texts.push_back(ref);
     return static_cast<std::uint32_t>(texts.size() - 1);

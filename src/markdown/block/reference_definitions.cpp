@@ -1,5 +1,7 @@
 #include "markdown/block/reference_definitions.h"
 
+#include <string>
+
 #include "markdown/common/link_syntax.h"
 
 namespace tessaline::markdown {
@@ -22,7 +24,8 @@ std::size_t end_of_blank_rest(std::string_view text, std::size_t pos) {
 // One definition starting at `pos`; returns the offset after it or kNoMatch.
 std::size_t parse_one_definition(std::string_view text, std::size_t pos,
                                  DocumentContext& document,
-                                 TitleScanMemo& memo) {
+                                 TitleScanMemo& memo, std::string& destination,
+                                 std::string& title) {
   const std::size_t n = text.size();
   while (pos < n && is_space_or_tab(text[pos])) ++pos;
   if (pos >= n || text[pos] != '[') return kNoMatch;
@@ -53,11 +56,13 @@ std::size_t parse_one_definition(std::string_view text, std::size_t pos,
     end = end_of_blank_rest(text, destination_end);
     if (end == kNoMatch) return kNoMatch;
   }
-  std::string destination;
+  // The table keeps its own copies: the texts are resolved into buffers
+  // that serve every definition of the paragraph.
+  destination.clear();
   append_resolved(destination, raw_destination);
-  std::string title;
+  title.clear();
   if (has_title) append_resolved(title, raw_title);
-  document.references.add(label, std::move(destination), std::move(title));
+  document.references.add(label, destination, title);
   return end;
 }
 
@@ -66,9 +71,12 @@ std::size_t parse_one_definition(std::string_view text, std::size_t pos,
 std::size_t parse_reference_definitions(std::string_view content,
                                         DocumentContext& document) {
   TitleScanMemo memo;
+  std::string destination;
+  std::string title;
   std::size_t pos = 0;
   while (pos < content.size()) {
-    const std::size_t next = parse_one_definition(content, pos, document, memo);
+    const std::size_t next =
+        parse_one_definition(content, pos, document, memo, destination, title);
     if (next == kNoMatch) break;
     pos = next;
   }

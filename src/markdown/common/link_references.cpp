@@ -1,25 +1,86 @@
 #include "markdown/common/link_references.h"
 
+#include <cstring>
+
 #include "markdown/common/link_syntax.h"
 
 namespace tessaline::markdown {
 
-void LinkReferences::add(std::string_view label, std::string destination,
-                         std::string title) {
-  std::string key;
-  append_normalized_label(key, label);
-  map_.try_emplace(std::move(key),
-                   LinkReference{std::move(destination), std::move(title)});
+namespace {
+
+// Eight bytes at a time, each word mixed in by a multiplication; labels are
+// short and the table needs only a spread of the low bits.
+std::uint64_t hash_key(std::string_view key) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = key.size() * kMultiplier;
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key.data() + i, 8);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  }
+  if (i < key.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.data() + i, key.size() - i);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  }
+  return h ^ (h >> 32);
+}
+
+}  // namespace
+
+std::size_t LinkReferences::probe(std::string_view key, std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (;;) {
+    const Slot& slot = slots_[i];
+    if (slot.entry == 0) return i;
+    if (slot.hash == hash && entries_[slot.entry - 1].key == key) return i;
+    i = (i + 1) & mask;
+  }
+}
+
+void LinkReferences::grow() {
+  const std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
+  slots_.clear();
+  slots_.resize(size);
+  const std::size_t mask = size - 1;
+  for (std::size_t e = 0; e < entries_.size(); ++e) {
+    // Keys are distinct: each goes into the first empty slot on its path.
+    const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(entries_[e].key));
+    std::size_t i = hash & mask;
+    while (slots_[i].entry != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, static_cast<std::uint32_t>(e + 1)};
+  }
+}
+
+void LinkReferences::add(std::string_view label, std::string_view destination,
+                         std::string_view title) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  key_buffer_.clear();
+  append_normalized_label(key_buffer_, label);
+  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key_buffer_));
+  const std::size_t i = probe(key_buffer_, hash);
+  if (slots_[i].entry != 0) return;
+  Entry entry;
+  entry.key = texts_.store(key_buffer_);
+  entry.reference.destination = texts_.store(destination);
+  entry.reference.title = texts_.store(title);
+  entries_.push_back(entry);
+  slots_[i] = Slot{hash, static_cast<std::uint32_t>(entries_.size())};
 }
 
 const LinkReference* LinkReferences::find(std::string_view label) const {
-  if (map_.empty()) return nullptr;
+  if (entries_.empty()) return nullptr;
   // One key buffer per thread keeps lookups free of allocation.
   thread_local std::string key;
   key.clear();
   append_normalized_label(key, label);
-  auto it = map_.find(key);
-  return it == map_.end() ? nullptr : &it->second;
+  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
+  const Slot& slot = slots_[probe(key, hash)];
+  return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].reference;
 }
 
 }  // namespace tessaline::markdown

@@ -2,30 +2,54 @@
 // (whitespace collapsed, trimmed, Unicode full case folding).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "markdown/common/pod_vector.h"
+#include "markdown/common/text_arena.h"
 
 namespace tessaline::markdown {
 
 struct LinkReference {
-  std::string destination;  // escapes and character references resolved
-  std::string title;        // likewise; empty when absent
+  std::string_view destination;  // escapes and character references resolved
+  std::string_view title;        // likewise; empty when absent
 };
 
+// An open-addressing table of the definitions in the order they came, over
+// texts kept in one arena: a document of nothing but definitions adds one
+// per line, so adding costs no allocation of its own and growing the table
+// moves only its slots, which keep each key's hash.
 class LinkReferences {
  public:
   // Adds a definition under `label` (as written between the brackets) unless
   // an equal label is already defined: the first definition wins.
-  void add(std::string_view label, std::string destination, std::string title);
+  void add(std::string_view label, std::string_view destination, std::string_view title);
 
   // The definition whose label matches `label` (as written), or null.
   const LinkReference* find(std::string_view label) const;
 
-  bool empty() const { return map_.empty(); }
+  bool empty() const { return entries_.empty(); }
 
  private:
-  std::unordered_map<std::string, LinkReference> map_;
+  struct Entry {
+    std::string_view key;  // the normalized label
+    LinkReference reference;
+  };
+  struct Slot {
+    std::uint32_t hash;   // the low half of the key's hash, compared before the key
+    std::uint32_t entry;  // index into entries_ plus one; 0 for an empty slot
+  };
+
+  // The slot that holds `key`, or the empty slot where it would go.
+  std::size_t probe(std::string_view key, std::uint32_t hash) const;
+  void grow();
+
+  PodVector<Entry> entries_;
+  PodVector<Slot> slots_;  // a power of two in size, at most half full
+  TextArena texts_;
+  std::string key_buffer_;
 };
 
 }  // namespace tessaline::markdown

@@ -55,6 +55,10 @@ class PodVector {
     return *::new (static_cast<void*>(data_ + size_++)) T();
   }
 
+  void reserve(std::size_t n) {
+    if (n > capacity_) grow_to(n);
+  }
+
   // Shrinks to `n` elements, or grows with default values.
   void resize(std::size_t n) {
     if (n > capacity_) grow_to(next_capacity(n));
