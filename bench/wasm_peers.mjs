@@ -70,7 +70,8 @@ const docs = documents();
 const rows = [];
 for (const [name, convert] of await converters()) {
   rows.push([name, ...docs.map(([, text]) => {
-    convert(text);
+    // Warm up until the engine has optimised the module's code.
+    for (let i = 0; i < 5; i++) convert(text);
     return Buffer.byteLength(text) / 1e6 / bestSeconds(() => convert(text));
   })]);
 }
