@@ -34,3 +34,6 @@ run('cmake', [
 ]);
 run('cmake', ['--build', buildDir, '--target', 'tessaline_bench', '--parallel', values.jobs]);
 run(path.join(buildDir, 'bench', 'tessaline_bench'), values.quick ? ['--quick'] : []);
+// The WebAssembly build beside its peers (bench/wasm_peers.mjs).
+run('node', [path.join(root, 'packages/wasm/build.mjs')]);
+run('node', [path.join(root, 'bench/wasm_peers.mjs'), ...(values.quick ? ['--quick'] : [])]);

@@ -1,6 +1,8 @@
 // Writes the release tarballs into dist/: the main package, whose packed
-// manifest lists the platform packages as optional dependencies, and one
-// package per platform holding only its stripped add-on.
+// manifest lists the platform packages and the WebAssembly build as optional
+// dependencies, one package per platform holding only its stripped add-on,
+// and @tessaline/wasm (the module and its wrapper, for every other platform
+// and for browsers).
 // Usage: node scripts/package.mjs [--out DIR]   (default dist/)
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,6 +12,8 @@ import path from 'node:path';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const manifest = JSON.parse(readFileSync(path.join(root, 'package.json'), 'utf8'));
 const { version } = manifest;
+
+export const WASM_PACKAGE = '@tessaline/wasm';
 
 export const PLATFORMS = [
   { name: '@tessaline/linux-x64-gnu', arch: 'x64', os: 'linux', libc: 'glibc' },
@@ -55,6 +59,20 @@ function packPlatform(platform, dist, stage) {
   return pack(dir, dist);
 }
 
+// @tessaline/wasm, assembled by its build script, or null when the
+// WebAssembly toolchain is missing.
+function packWasm(dist, stage) {
+  const dir = path.join(stage, WASM_PACKAGE.replace('/', '+'));
+  const built = spawnSync(process.execPath, [path.join(root, 'packages', 'wasm', 'build.mjs'), '--out', dir],
+    { cwd: root, encoding: 'utf8' });
+  if (built.status !== 0) {
+    const output = `${built.stdout ?? ''}${built.stderr ?? ''}`.trim().split('\n').slice(-3).join('\n');
+    console.error(`package: skipping ${WASM_PACKAGE}: the module could not be built on this machine\n${output}`);
+    return null;
+  }
+  return pack(dir, dist);
+}
+
 // The main package as published: no build scripts (a dependent never builds
 // on install) and the platform packages pinned to this version.
 function packMain(dist, stage) {
@@ -63,13 +81,14 @@ function packMain(dist, stage) {
     cpSync(path.join(root, entry), path.join(dir, entry), { recursive: true });
   }
   const { scripts, devDependencies, ...published } = manifest;
-  published.optionalDependencies = Object.fromEntries(PLATFORMS.map(({ name }) => [name, version]));
+  published.optionalDependencies = Object.fromEntries(
+    [...PLATFORMS.map(({ name }) => name), WASM_PACKAGE].map((name) => [name, version]));
   writeFileSync(path.join(dir, 'package.json'), `${JSON.stringify(published, null, 2)}\n`);
   return pack(dir, dist);
 }
 
 // Writes the tarballs into `dist` (emptied first) and returns their paths:
-// { main, x64, arm64 }, without the platforms that could not be built.
+// { main, x64, arm64, wasm }, without those that could not be built.
 export function packageAll(dist = path.join(root, 'dist')) {
   const stage = path.join(dist, 'stage');
   rmSync(dist, { recursive: true, force: true });
@@ -79,6 +98,8 @@ export function packageAll(dist = path.join(root, 'dist')) {
     const tarball = packPlatform(platform, dist, stage);
     if (tarball !== null) tarballs[platform.arch] = tarball;
   }
+  const wasm = packWasm(dist, stage);
+  if (wasm !== null) tarballs.wasm = wasm;
   rmSync(stage, { recursive: true, force: true });
   return tarballs;
 }

@@ -1,0 +1,33 @@
+# WebAssembly build with Debian's clang and its WASI C and C++ libraries
+# (wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32,
+# libclang-rt-14-dev-wasm32). Only the core and src/wasm are built here.
+# CMake has no platform file for WASI; the generic one fits a module.
+set(CMAKE_SYSTEM_NAME Generic)
+set(TESSALINE_WASM ON)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+
+set(TESSALINE_WASM_TRIPLE wasm32-wasi)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET ${TESSALINE_WASM_TRIPLE})
+set(CMAKE_CXX_COMPILER_TARGET ${TESSALINE_WASM_TRIPLE})
+set(CMAKE_SYSROOT /usr)
+set(CMAKE_AR llvm-ar-14)
+set(CMAKE_RANLIB llvm-ranlib-14)
+find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib)
+
+# No bulk-memory feature: with it clang keeps thread_local variables as
+# thread-local storage, which wasm-ld accepts only with shared memory. The
+# module is single-threaded, and without the feature they become globals.
+# Debian puts the WASI headers and libraries under the triple, below /usr.
+set(CMAKE_CXX_FLAGS_INIT "-isystem /usr/include/${TESSALINE_WASM_TRIPLE}/c++/v1 -mnontrapping-fptoint -msign-ext")
+set(CMAKE_C_FLAGS_INIT "-mnontrapping-fptoint -msign-ext")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-L/usr/lib/${TESSALINE_WASM_TRIPLE}")
+
+# A module is not a program that CMake can run; test only that it compiles.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,0 +1,147 @@
+// The module's C interface. One conversion at a time: the wrapper asks for
+// a source buffer, writes the UTF-8 bytes into it, converts, reads the
+// result through the words of tessaline_result, and releases it. Between
+// calls the module holds nothing but the freed heap, which the next call
+// reuses.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/convert.h"
+#include "core/render_document.h"
+#include "source/nul_bytes.h"
+#include "source/source_conversion.h"
+#include "source/source_file.h"
+#include "source/utf8.h"
+#include "wasm/conversion_flags.h"
+#include "wasm/headings_encoding.h"
+#include "wasm/host_highlighter.h"
+
+namespace tessaline::wasm {
+namespace {
+
+// Addresses and sizes in the order the wrapper reads them. A front matter
+// size of kAbsent means there was no front matter block.
+struct ResultWords {
+  std::uint32_t html;
+  std::uint32_t html_size;
+  std::uint32_t front_matter;
+  std::uint32_t front_matter_size;
+  std::uint32_t headings;
+  std::uint32_t headings_size;
+};
+constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
+
+struct State {
+  source::SourceText source;
+  RenderedDocument document;
+  std::string headings;
+  ResultWords words{};
+};
+
+State& state() {
+  static State instance;
+  return instance;
+}
+
+std::uint32_t address(const char* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+DocumentOptions document_options(std::uint32_t flags) {
+  DocumentOptions options;
+  options.dialect = MarkdownOptions::for_extensions((flags & kExtensions) != 0);
+  options.heading_ids = (flags & kHeadingIds) != 0;
+  options.front_matter = (flags & kFrontMatter) != 0;
+  options.collect_headings = (flags & kCollectHeadings) != 0;
+  options.render.safe_urls = (flags & kSafeUrls) != 0;
+  options.render.raw_html = (flags & kRawHtmlOmit)     ? RawHtmlMode::Omit
+                            : (flags & kRawHtmlEscape) ? RawHtmlMode::Escape
+                                                       : RawHtmlMode::Keep;
+  return options;
+}
+
+bool is_default(const DocumentOptions& options) {
+  return !options.heading_ids && !options.front_matter && !options.collect_headings &&
+         options.render.raw_html == RawHtmlMode::Keep && !options.render.safe_urls;
+}
+
+}  // namespace
+}  // namespace tessaline::wasm
+
+using namespace tessaline;
+using namespace tessaline::wasm;
+
+extern "C" {
+
+// A buffer for a source of up to `capacity` bytes, replacing the one
+// before; 0 when the memory cannot be had.
+__attribute__((export_name("tessaline_source"))) char* tessaline_source(std::uint32_t capacity) {
+  State& s = state();
+  s.source = source::SourceText();
+  if (!s.source.set_capacity(capacity)) return nullptr;
+  // An empty text has no buffer; any address that is not 0 will do.
+  return capacity == 0 ? reinterpret_cast<char*>(&s.words) : s.source.data();
+}
+
+// Converts the `size` bytes written into the buffer; a ConversionStatus.
+__attribute__((export_name("tessaline_convert"))) std::int32_t tessaline_convert(
+    std::uint32_t size, std::uint32_t flags) {
+  State& s = state();
+  s.source.grow_size(size);
+  if ((flags & kCheckUtf8) != 0 && !source::is_valid_utf8(s.source.view())) {
+    s.source = source::SourceText();
+    return kInvalidUtf8;
+  }
+  s.document = RenderedDocument();
+  s.headings = std::string();
+  s.words = ResultWords{};
+  s.words.front_matter_size = kAbsent;
+
+  if ((flags & (kModuleText | kHtmlOfSource)) != 0) {
+    // The file conversion, as the add-on's processMarkdown and htmlOfFile.
+    std::optional<std::string> text = source::convert_source(
+        std::move(s.source), (flags & kExtensions) != 0,
+        (flags & kModuleText) != 0 ? source::ResultForm::ModuleText : source::ResultForm::Html);
+    s.source = source::SourceText();
+    if (!text) return kOutOfMemory;
+    s.document.html = std::move(*text);
+  } else {
+    if (!source::replace_nul_bytes(s.source)) return kOutOfMemory;
+    DocumentOptions options = document_options(flags);
+    HostHighlighter highlighter;
+    if ((flags & kHighlight) != 0) options.render.highlighter = &highlighter;
+    if (is_default(options) && options.render.highlighter == nullptr) {
+      convert_markdown(s.source.view(), options.dialect, s.document.html);
+    } else {
+      render_document(s.source.view(), options, s.document);
+    }
+    s.source = source::SourceText();
+    if (s.document.front_matter) {
+      s.words.front_matter = address(s.document.front_matter->data());
+      s.words.front_matter_size = static_cast<std::uint32_t>(s.document.front_matter->size());
+    }
+    if (options.collect_headings) {
+      s.headings = encode_headings(s.document.headings);
+      s.words.headings = address(s.headings.data());
+      s.words.headings_size = static_cast<std::uint32_t>(s.headings.size());
+    }
+  }
+  s.words.html = address(s.document.html.data());
+  s.words.html_size = static_cast<std::uint32_t>(s.document.html.size());
+  return kConverted;
+}
+
+// The address of the last result's words (ResultWords).
+__attribute__((export_name("tessaline_result"))) const ResultWords* tessaline_result() {
+  return &state().words;
+}
+
+// Frees the last result.
+__attribute__((export_name("tessaline_release"))) void tessaline_release() {
+  State& s = state();
+  s.document = RenderedDocument();
+  s.headings = std::string();
+  s.words = ResultWords{};
+}
+}

@@ -1,0 +1,31 @@
+#include "wasm/headings_encoding.h"
+
+#include <cstdint>
+
+namespace tessaline::wasm {
+namespace {
+
+void append_length(std::string& out, std::uint32_t length) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(length >> shift));
+}
+
+}  // namespace
+
+std::string encode_headings(const std::vector<HeadingEntry>& headings) {
+  std::size_t size = 0;
+  for (const HeadingEntry& heading : headings) {
+    size += 9 + heading.text.size() + (heading.id ? heading.id->size() : 0);
+  }
+  std::string out;
+  out.reserve(size);
+  for (const HeadingEntry& heading : headings) {
+    out.push_back(static_cast<char>(heading.depth));
+    append_length(out, static_cast<std::uint32_t>(heading.text.size()));
+    out.append(heading.text);
+    append_length(out, heading.id ? static_cast<std::uint32_t>(heading.id->size()) : 0xFFFFFFFF);
+    if (heading.id) out.append(*heading.id);
+  }
+  return out;
+}
+
+}  // namespace tessaline::wasm
