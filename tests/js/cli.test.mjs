@@ -27,12 +27,12 @@ before(() => {
 after(() => rmSync(dir, { recursive: true, force: true }));
 
 function tessaline(args, input) {
-  const run = spawnSync(process.execPath, [launcher, ...args], { input, cwd: dir, encoding: 'utf8' });
+  const run = spawnSync(process.execPath, [launcher, ...args], { input, cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 });
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
 function native(args, input) {
-  const run = spawnSync(nativeProgram, args, { input, cwd: dir, encoding: 'utf8' });
+  const run = spawnSync(nativeProgram, args, { input, cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 });
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
