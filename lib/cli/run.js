@@ -72,8 +72,14 @@ function convertFileWithOptions(input, options) {
 // The HTML or module text of one file; errors name the file.
 function convertFile(input, options) {
   if (Object.keys(options.conversion).length > 0) return convertFileWithOptions(input, options);
-  const { processMarkdown, htmlOfFile } = addon();
+  const { processMarkdown, htmlOfFile, htmlBytesOfFile } = addon();
   try {
+    // The bytes straight from the add-on, where it offers them: no string
+    // to make and turn back into bytes.
+    if (htmlBytesOfFile) {
+      const result = htmlBytesOfFile(input, options.extensions, options.module);
+      return typeof result === 'string' ? Buffer.from(result) : result;
+    }
     return Buffer.from(options.module ? processMarkdown(input, options.extensions) : htmlOfFile(input, options.extensions));
   } catch (error) {
     if (isOutOfMemory(error)) throw new Error(`Failed to read file ${input}: out of memory`);

@@ -51,6 +51,22 @@ Outcome html_of_file(CallContext& context) {
                       source::ResultForm::Html);
 }
 
+Outcome html_bytes_of_file(CallContext& context) {
+  std::optional<Arguments> arguments = read_arguments(context);
+  if (!arguments) return Outcome::thrown();
+  napi_env env = context.env();
+  std::optional<napi_value> third = context.argument(2);
+  if (!third) return throw_error(env, ErrorClass::TypeError, "not enough arguments");
+  if (type_of(env, *third) != napi_boolean) {
+    return throw_error(env, ErrorClass::TypeError, "failed to downcast any to boolean");
+  }
+  bool as_module = false;
+  check_status(node_api().get_value_bool(env, *third, &as_module), "napi_get_value_bool");
+  return convert_file(env, arguments->text, arguments->extensions,
+                      as_module ? source::ResultForm::ModuleText : source::ResultForm::Html,
+                      ResultValue::Bytes);
+}
+
 Outcome html_of_text(CallContext& context) {
   std::optional<std::string> html;
   try {
@@ -69,6 +85,10 @@ Outcome html_of_text(CallContext& context) {
 
 napi_value html_of_file_trampoline(napi_env env, napi_callback_info info) noexcept {
   return run_call(env, info, html_of_file);
+}
+
+napi_value html_bytes_of_file_trampoline(napi_env env, napi_callback_info info) noexcept {
+  return run_call(env, info, html_bytes_of_file);
 }
 
 napi_value html_of_text_trampoline(napi_env env, napi_callback_info info) noexcept {

@@ -154,6 +154,17 @@ napi_status make_string(napi_env env, std::string&& text, napi_value* result) {
 
 }  // namespace
 
+napi_value create_result_bytes(napi_env env, std::string&& text) {
+  const NodeApiTable& api = node_api();
+  if (api.create_buffer_copy == nullptr) return create_result_string(env, std::move(text));
+  napi_value result;
+  const napi_status status =
+      api.create_buffer_copy(env, text.size(), text.data(), nullptr, &result);
+  if (is_shutting_down(status)) throw EnvironmentClosing{};
+  if (status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(text.size()));
+  return result;
+}
+
 napi_value create_result_string(napi_env env, std::string&& text) {
   const std::size_t length = text.size();
   if (auto overflow = source::check_result_length(length, source::kResultLengthLimit)) {

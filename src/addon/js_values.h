@@ -26,4 +26,9 @@ std::string string_value(napi_env env, napi_value value);
 // the host as it is (ASCII) or as UTF-16, for the host to free.
 napi_value create_result_string(napi_env env, std::string&& text);
 
+// A Buffer holding the bytes of `text`, for callers that write the result
+// out and would otherwise turn the string back into bytes; the string of
+// create_result_string when the host offers no buffers.
+napi_value create_result_bytes(napi_env env, std::string&& text);
+
 }  // namespace tessaline::addon

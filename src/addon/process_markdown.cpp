@@ -42,7 +42,7 @@ Outcome process_markdown(CallContext& context) {
 }
 
 Outcome convert_file(napi_env env, const std::string& path, bool extensions,
-                     source::ResultForm form) {
+                     source::ResultForm form, ResultValue value) {
   std::optional<std::string> result;
   try {
     source::ReadResult read = source::read_source_file(path);
@@ -58,7 +58,9 @@ Outcome convert_file(napi_env env, const std::string& path, bool extensions,
     return throw_error(env, ErrorClass::Error,
                        "Failed to read file " + path + ": out of memory");
   }
-  return Outcome::value(create_result_string(env, std::move(*result)));
+  return Outcome::value(value == ResultValue::Bytes
+                            ? create_result_bytes(env, std::move(*result))
+                            : create_result_string(env, std::move(*result)));
 }
 
 }  // namespace tessaline::addon

@@ -32,7 +32,10 @@ Outcome process_markdown(CallContext& context);
 // Reads the file at `path` and returns its HTML or module text as a string;
 // a read failure, and memory running out, throw "Failed to read file PATH:
 // REASON".
+// What the result is handed back as.
+enum class ResultValue { String, Bytes };
+
 Outcome convert_file(napi_env env, const std::string& path, bool extensions,
-                     source::ResultForm form);
+                     source::ResultForm form, ResultValue value = ResultValue::String);
 
 }  // namespace tessaline::addon

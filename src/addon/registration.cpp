@@ -62,6 +62,8 @@ napi_status main(napi_env env, napi_value exports) {
   if (status != napi_ok) return status;
   status = add_function(env, exports, "htmlOfFile", html_of_file_trampoline);
   if (status != napi_ok) return status;
+  status = add_function(env, exports, "htmlBytesOfFile", html_bytes_of_file_trampoline);
+  if (status != napi_ok) return status;
   status = add_function(env, exports, "htmlOfText", html_of_text_trampoline);
   if (status != napi_ok) return status;
   // The string API with options.
