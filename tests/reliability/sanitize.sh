@@ -37,9 +37,11 @@ fi
 tail -n 1 "$out/replay.log"
 
 echo "== command-line program over the same inputs"
+# The program refuses inputs that are not UTF-8; they are left out.
+mapfile -t utf8_inputs < <(node "$root/tests/reliability/utf8_files.mjs" "$corpus"/*)
 for set in "" "--extensions" "--extensions --module"; do
   read -ra flags <<< "$set"
-  "$build/tessaline" "${flags[@]}" -o "$out" "$corpus"/* \
+  "$build/tessaline" "${flags[@]}" -o "$out" "${utf8_inputs[@]}" \
     "$root/node_modules/commonmark-spec/spec.txt" "$root"/tests/fixtures/*.cases
   "$build/tessaline" "${flags[@]}" < "$root/node_modules/commonmark-spec/spec.txt" >/dev/null
 done

@@ -17,7 +17,9 @@ corpus="$(mktemp -d)"
 out="$(mktemp -d)"
 trap 'rm -rf "$corpus" "$out"' EXIT
 node "$root/fuzz/make_corpus.mjs" "$corpus"
-inputs=("$corpus"/* "$root/node_modules/commonmark-spec/spec.txt" "$root"/tests/fixtures/*.cases)
+# The program refuses inputs that are not UTF-8; they are left out.
+mapfile -t utf8_inputs < <(node "$root/tests/reliability/utf8_files.mjs" "$corpus"/*)
+inputs=("${utf8_inputs[@]}" "$root/node_modules/commonmark-spec/spec.txt" "$root"/tests/fixtures/*.cases)
 
 # shellcheck disable=SC2054  # the commas belong to one option's value
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full
