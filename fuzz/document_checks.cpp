@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "fuzz/event_checks.h"
 #include "html/html_renderer.h"
+#include "markdown/common/replacement_character.h"
 #include "source/module_text.h"
 #include "source/utf8.h"
 
@@ -85,6 +86,17 @@ void check_dialect(std::string_view input, MarkdownOptions options,
     fail("%s: the HTML of a UTF-8 document is not UTF-8", dialect);
   }
   check_module_text(html);
+
+  // A NUL reads as U+FFFD: the HTML is that of the source with each one
+  // replaced, and holds none itself.
+  if (input.find('\0') != std::string_view::npos) {
+    std::string replaced;
+    markdown::append_replacing_nul(replaced, input);
+    std::string expected;
+    convert_markdown(replaced, options, expected);
+    if (html != expected) fail("%s: a NUL converts unlike U+FFFD", dialect);
+    if (html.find('\0') != std::string::npos) fail("%s: a NUL in the HTML", dialect);
+  }
 }
 
 }  // namespace

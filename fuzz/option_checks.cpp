@@ -7,6 +7,7 @@
 
 #include "core/convert.h"
 #include "core/render_document.h"
+#include "markdown/common/replacement_character.h"
 
 namespace tessaline::fuzz {
 namespace {
@@ -87,6 +88,26 @@ void check_options(std::string_view input) {
       render_document(input, listing, listed);
       if (listed.headings.size() != safe.headings.size())
         fail("the headings list changed with the render options");
+
+      // With every option, a NUL converts as U+FFFD, the headings list and
+      // the front matter included.
+      if (input.find('\0') != std::string_view::npos) {
+        std::string replaced;
+        markdown::append_replacing_nul(replaced, input);
+        AlternatingHighlighter same_highlighter;
+        options.render.highlighter = &same_highlighter;
+        RenderedDocument expected;
+        render_document(replaced, options, expected);
+        if (expected.html != safe.html) fail("a NUL renders unlike U+FFFD");
+        if (expected.front_matter != safe.front_matter) fail("a NUL in the front matter");
+        if (expected.headings.size() != safe.headings.size()) fail("a NUL changed the headings");
+        for (std::size_t i = 0; i < expected.headings.size(); ++i) {
+          if (expected.headings[i].text != safe.headings[i].text ||
+              expected.headings[i].id != safe.headings[i].id) {
+            fail("a NUL in the headings list");
+          }
+        }
+      }
     }
   }
 }

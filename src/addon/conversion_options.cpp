@@ -1,7 +1,6 @@
 #include "addon/conversion_options.h"
 
 #include <array>
-#include <cstring>
 
 #include "addon/internal_failure.h"
 #include "addon/js_objects.h"
@@ -49,20 +48,6 @@ std::optional<RawHtmlMode> raw_html_option(napi_env env, napi_value options) {
   type_error(
       env, "option rawHtml must be 'keep', 'escape' or 'omit', got " + describe_value(value, env));
   return std::nullopt;
-}
-
-void replace_nul_bytes_in(std::string& text) {
-  if (std::memchr(text.data(), 0, text.size()) == nullptr) return;
-  std::string replaced;
-  replaced.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == '\0') {
-      replaced.append("\xEF\xBF\xBD");
-    } else {
-      replaced.push_back(c);
-    }
-  }
-  text = std::move(replaced);
 }
 
 }  // namespace
@@ -140,7 +125,6 @@ std::optional<ConversionRequest> read_conversion_request(CallContext& context,
                                " source must be a string or a Uint8Array, got " +
                                (source ? describe_value(*source, env) : std::string("undefined")));
   }
-  replace_nul_bytes_in(request->source);
   return request;
 }
 

@@ -3,6 +3,7 @@
 #include "core/convert.h"
 #include "core/front_matter.h"
 #include "html/html_renderer.h"
+#include "markdown/common/replacement_character.h"
 #include "markdown/markdown_parser.h"
 
 namespace tessaline {
@@ -14,7 +15,8 @@ void render_document(std::string_view source, const DocumentOptions& options,
   result.front_matter.reset();
   if (options.front_matter) {
     if (std::optional<FrontMatter> block = split_front_matter(source)) {
-      result.front_matter.emplace(block->yaml);
+      // A copy in any case; NULs in it become U+FFFD, as they do in the HTML.
+      markdown::append_replacing_nul(result.front_matter.emplace(), block->yaml);
       source = block->markdown;
     }
   }

@@ -1,25 +1,11 @@
 #include "markdown/parsed_document.h"
 
-#include <cstring>
-
 #include "markdown/block/block_parser.h"
+#include "markdown/common/replacement_character.h"
 
 namespace tessaline::markdown {
 
 namespace {
-
-std::string_view replaced_source(std::string_view source, std::string& owned) {
-  if (std::memchr(source.data(), 0, source.size()) == nullptr) return source;
-  owned.reserve(source.size() + 64);
-  for (const char c : source) {
-    if (c == '\0') {
-      owned.append("\xEF\xBF\xBD");
-    } else {
-      owned.push_back(c);
-    }
-  }
-  return owned;
-}
 
 constexpr std::string_view kSpaces = "    ";
 // Block events are gathered up to about this many before a batch goes out;
@@ -31,7 +17,8 @@ constexpr std::string_view kLineFeed = "\n";
 
 ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
     : context_(source, options), inline_parser_(context_) {
-  tree_.source = replaced_source(source, owned_source_);
+  tree_.source = source;
+  has_nul_ = holds_nul(source);
   BlockParser parser(tree_, context_);
   parser.parse();
   pending_.reserve(kInlineBatch + 8);
@@ -52,6 +39,19 @@ bool ParsedDocument::next(RenderEvent& event) {
 }
 
 std::span<const RenderEvent> ParsedDocument::next_batch() {
+  if (!has_nul_) return next_parsed_batch().events;
+  for (;;) {
+    if (nul_free_.drained()) {
+      const ParsedBatch parsed = next_parsed_batch();
+      if (parsed.events.empty()) return {};
+      nul_free_.feed(parsed.events, parsed.origin);
+    }
+    const std::span<const RenderEvent> batch = nul_free_.next_batch();
+    if (!batch.empty()) return batch;
+  }
+}
+
+ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
   if (pending_pos_ >= pending_.size()) {
     pending_.clear();
     pending_pos_ = 0;
@@ -60,7 +60,7 @@ std::span<const RenderEvent> ParsedDocument::next_batch() {
         // Inline events go out straight from the inline parser's own
         // buffer: no copy into pending_ and no second clearing of each slot.
         const std::span<const RenderEvent> inline_batch = inline_parser_.next_batch();
-        if (!inline_batch.empty()) return inline_batch;
+        if (!inline_batch.empty()) return {inline_batch, NulFreeEvents::Origin::Inline};
         finish_inline();
       } else {
         fill();
@@ -74,7 +74,7 @@ std::span<const RenderEvent> ParsedDocument::next_batch() {
   const std::span<const RenderEvent> batch(pending_.data() + pending_pos_,
                                            pending_.size() - pending_pos_);
   pending_pos_ = pending_.size();
-  return batch;
+  return {batch, NulFreeEvents::Origin::Block};
 }
 
 void ParsedDocument::fill() {
@@ -255,6 +255,7 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
 // inline_end_ (set by the caller) are out.
 void ParsedDocument::start_inline(std::string_view content, InlineContainer where) {
   inline_parser_.start(content, where);
+  if (has_nul_) nul_free_.forget_inline();
   resume_phase_ = phase_;
   phase_ = Phase::Inline;
 }

@@ -1,6 +1,8 @@
-// A parsed document: the source (with U+0000 replaced), its block tree and
-// the walker that turns the tree into events, running the inline pass on
-// each paragraph, heading and table cell when its events are reached.
+// A parsed document: the source, its block tree and the walker that turns
+// the tree into events, running the inline pass on each paragraph, heading
+// and table cell when its events are reached. The parser reads a NUL byte
+// as U+FFFD; when the source holds any, the events go out through
+// NulFreeEvents, so that none of them holds a NUL.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include "markdown/document_context.h"
 #include "markdown/inline/inline_parser.h"
 #include "markdown/markdown_options.h"
+#include "markdown/nul_free_events.h"
 
 namespace tessaline::markdown {
 
@@ -34,6 +37,12 @@ class ParsedDocument {
  private:
   enum class Phase : std::uint8_t { Enter, Exit, Lines, Table, Inline, Done };
 
+  struct ParsedBatch {
+    std::span<const RenderEvent> events;
+    NulFreeEvents::Origin origin;
+  };
+  ParsedBatch next_parsed_batch();  // the events as the walk makes them
+
   void fill();  // puts the next events into pending_
   void enter_node();
   void exit_node();
@@ -47,7 +56,6 @@ class ParsedDocument {
   bool in_tight_item(const BlockNode& n) const;
   const EventDetail* add_detail(const EventDetail& detail);
 
-  std::string owned_source_;  // the source with U+0000 replaced, when it held any
   DocumentContext context_;
   BlockTree tree_;
   InlineParser inline_parser_;
@@ -66,6 +74,8 @@ class ParsedDocument {
   // out, and the event that ends their block or cell.
   Phase resume_phase_ = Phase::Enter;
   std::optional<RenderEvent> inline_end_;
+  bool has_nul_ = false;
+  NulFreeEvents nul_free_;
   NodeIndex current_ = 0;
   std::uint32_t line_ = 0;   // Lines: the next line to emit
   std::uint32_t row_ = 0;    // Table: the row being emitted

@@ -1,13 +1,13 @@
-// NUL bytes become U+FFFD in the text a parser reads. Done here, in the
-// source's own buffer, the parser needs no copy of the whole source.
+// NUL bytes of a source. The parser reads each one as U+FFFD and writes
+// those three bytes in its place, so the HTML of a source with many NULs is
+// longer than its source by two bytes a NUL.
 #pragma once
 
-#include "source/source_file.h"
+#include <cstddef>
+#include <string_view>
 
 namespace tessaline::source {
 
-// Replaces every NUL byte of `text` with the three bytes of U+FFFD; false,
-// with `text` as it was, when the larger buffer cannot be had.
-bool replace_nul_bytes(SourceText& text);
+std::size_t count_nul_bytes(std::string_view text);
 
 }  // namespace tessaline::source

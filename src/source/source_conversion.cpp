@@ -11,8 +11,11 @@ namespace tessaline::source {
 std::optional<std::string> convert_source(SourceText source, bool extensions,
                                           ResultForm form) {
   try {
-    if (!replace_nul_bytes(source)) return std::nullopt;
     std::string text(form == ResultForm::ModuleText ? kModuleTextStart : "");
+    // The room convert_markdown() would reserve, plus what the NULs add, so
+    // that a source of many NULs does not grow the HTML step by step.
+    const std::size_t size = source.view().size();
+    text.reserve(text.size() + size + size / 4 + 2 * count_nul_bytes(source.view()) + 64);
     convert_markdown(source.view(), MarkdownOptions::for_extensions(extensions), text);
     source = SourceText();
     if (form == ResultForm::ModuleText) finish_module_text_in_place(text);

@@ -9,7 +9,6 @@
 
 #include "core/convert.h"
 #include "core/render_document.h"
-#include "source/nul_bytes.h"
 #include "source/source_conversion.h"
 #include "source/source_file.h"
 #include "source/utf8.h"
@@ -107,7 +106,6 @@ __attribute__((export_name("tessaline_convert"))) std::int32_t tessaline_convert
     if (!text) return kOutOfMemory;
     s.document.html = std::move(*text);
   } else {
-    if (!source::replace_nul_bytes(s.source)) return kOutOfMemory;
     DocumentOptions options = document_options(flags);
     HostHighlighter highlighter;
     if ((flags & kHighlight) != 0) options.render.highlighter = &highlighter;

@@ -1,13 +1,15 @@
 #include "markdown/common/link_syntax.h"
 
 #include "markdown/common/entities.h"
+#include "markdown/common/replacement_character.h"
 #include "markdown/common/unicode.h"
 
 namespace tessaline::markdown {
 
 namespace {
 
-bool is_ascii_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+// NUL is not among them: it reads as U+FFFD.
+bool is_ascii_control(unsigned char c) { return (c < 0x20 && c != 0) || c == 0x7F; }
 
 bool is_label_whitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -189,11 +191,16 @@ void append_normalized_label(std::string& out, std::string_view label) {
     }
     if (pending_space && out.size() != start_size) out.push_back(' ');
     pending_space = false;
+    if (c == 0) {
+      out.append(kReplacementCharacter);
+      ++i;
+      continue;
+    }
     if (c < 0x80) {
       // A run of ASCII up to the next white space goes in with one append
       // and is lowered in place.
       std::size_t end = i + 1;
-      while (end < n && static_cast<unsigned char>(label[end]) < 0x80 &&
+      while (end < n && label[end] != '\0' && static_cast<unsigned char>(label[end]) < 0x80 &&
              !is_label_whitespace(label[end])) {
         ++end;
       }

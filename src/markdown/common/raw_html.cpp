@@ -75,7 +75,8 @@ std::size_t scan_open_tag(std::string_view t, std::size_t pos,
         i = end;
       } else {
         const std::size_t start = v;
-        while (v < n && !std::strchr(" \t\n\r\"'=<>`", t[v])) ++v;
+        // strchr() finds NUL too, which reads as U+FFFD and stays in.
+        while (v < n && (t[v] == '\0' || !std::strchr(" \t\n\r\"'=<>`", t[v]))) ++v;
         if (v == start) return npos;
         i = v;
       }

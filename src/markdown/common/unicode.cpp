@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "markdown/common/replacement_character.h"
+
 namespace tessaline::markdown {
 
 namespace {
@@ -43,6 +45,7 @@ DecodedChar decode_utf8(std::string_view text, std::size_t pos) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   const unsigned char c = s[pos];
+  if (c == 0) return {kReplacementCodePoint, 1};
   if (c < 0x80) return {c, 1};
   const DecodedChar malformed{kMalformedBase + c, 1};
   std::uint32_t length;
@@ -70,6 +73,7 @@ DecodedChar decode_utf8(std::string_view text, std::size_t pos) {
 
 DecodedChar decode_utf8_before(std::string_view text, std::size_t pos) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  if (s[pos - 1] == 0) return {kReplacementCodePoint, 1};
   if (s[pos - 1] < 0x80) return {s[pos - 1], 1};
   // Step back over at most three continuation bytes to a lead byte, and
   // accept it only if it decodes to exactly the bytes up to `pos`.
@@ -120,9 +124,15 @@ void append_case_folded(std::string& out, std::string_view text) {
   const CaseFoldEntry* table_end = table + unicode_data::kCaseFolds_size;
   std::size_t pos = 0;
   while (pos < text.size()) {
+    if (text[pos] == '\0') {
+      out.append(kReplacementCharacter);
+      ++pos;
+      continue;
+    }
     // A run of ASCII folds by lowering its letters, in one append.
     std::size_t end = pos;
-    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    while (end < text.size() && text[end] != '\0' && static_cast<unsigned char>(text[end]) < 0x80)
+      ++end;
     if (end > pos) {
       const std::size_t at = out.size();
       out.append(text.substr(pos, end - pos));

@@ -34,13 +34,15 @@ extern const char kCaseFoldText[];
 
 // A decoded character: its code point and the number of bytes it takes.
 // Malformed UTF-8 decodes as one byte whose code point is the byte value
-// plus 0x110000, which belongs to no category and folds to itself.
+// plus 0x110000, which belongs to no category and folds to itself. A NUL
+// byte decodes as U+FFFD, the character it stands for.
 struct DecodedChar {
   std::uint32_t code_point;
   std::uint32_t length;
 };
 
 inline constexpr std::uint32_t kMalformedBase = 0x110000;
+inline constexpr std::uint32_t kReplacementCodePoint = 0xFFFD;
 
 DecodedChar decode_utf8(std::string_view text, std::size_t pos);
 // The character that ends just before `pos` (pos > 0).
@@ -79,7 +81,8 @@ inline constexpr AsciiFlankClasses kAsciiFlankClasses = [] {
   for (int c = 0; c < 128; ++c) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
       table.of[c] = FlankClass::Whitespace;
-    } else if (is_ascii_punctuation(static_cast<unsigned char>(c))) {
+    } else if (c == 0 || is_ascii_punctuation(static_cast<unsigned char>(c))) {
+      // NUL reads as U+FFFD, a symbol.
       table.of[c] = FlankClass::Punctuation;
     }
   }

@@ -33,7 +33,8 @@ std::size_t scan_autolink(std::string_view t, std::size_t pos, bool& email) {
           email = false;
           return j + 1;
         }
-        if (u <= 0x20 || u == 0x7F || u == '<') break;
+        // NUL reads as U+FFFD, which may stand in a URI.
+        if ((u <= 0x20 && u != 0) || u == 0x7F || u == '<') break;
         ++j;
       }
     }

@@ -2,6 +2,7 @@
 #include "markdown/inline/footnote_references.h"
 
 #include "markdown/common/char_classes.h"
+#include "markdown/common/replacement_character.h"
 #include "markdown/common/unicode.h"
 #include "markdown/inline/inline_state.h"
 
@@ -57,7 +58,7 @@ std::size_t scan_footnote_label(std::string_view text, std::size_t start,
         // A run of plain ASCII goes in with one append.
         while (i + step < n && is_plain_label_byte(text[i + step])) ++step;
         counted = step;
-        label.append(text.substr(i, step));
+        append_replacing_nul(label, text.substr(i, step));
       }
     }
     characters += counted;

@@ -1,0 +1,144 @@
+#include "markdown/nul_free_events.h"
+
+#include <cstring>
+
+#include "markdown/common/replacement_character.h"
+
+namespace tessaline::markdown {
+
+namespace {
+
+// Enough events per batch that the call per batch does not count, few
+// enough to stay in the cache.
+constexpr std::size_t kBatchEvents = 256;
+
+// A run of NULs goes out as views of this text, up to 64 characters each.
+constexpr std::size_t kRunCharacters = 64;
+constexpr auto kReplacementRun = [] {
+  struct Run {
+    char bytes[kRunCharacters * 3];
+  } run{};
+  for (std::size_t i = 0; i < kRunCharacters; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) run.bytes[3 * i + k] = kReplacementCharacter[k];
+  }
+  return run;
+}();
+
+bool is_split(EventKind kind) { return kind == EventKind::Text || kind == EventKind::RawHtml; }
+
+bool decoration_holds_nul(const HeadingDecoration& decoration) {
+  if (decoration.id && holds_nul(*decoration.id)) return true;
+  for (std::string_view name : decoration.classes) {
+    if (holds_nul(name)) return true;
+  }
+  for (const HeadingAttribute& attribute : decoration.attributes) {
+    if (holds_nul(attribute.name) || (attribute.value && holds_nul(*attribute.value))) return true;
+  }
+  return false;
+}
+
+bool detail_holds_nul(const EventDetail& detail) {
+  return holds_nul(detail.destination) || holds_nul(detail.title) ||
+         holds_nul(detail.reference_label) || holds_nul(detail.info_string) ||
+         (detail.heading != nullptr && decoration_holds_nul(*detail.heading));
+}
+
+}  // namespace
+
+void NulFreeEvents::feed(std::span<const RenderEvent> batch, Origin origin) {
+  input_ = batch;
+  pos_ = 0;
+  offset_ = 0;
+  origin_ = origin;
+}
+
+void NulFreeEvents::forget_inline() {
+  inline_copies_.texts.reset();
+  inline_copies_.details.clear();
+  inline_copies_.decorations.clear();
+}
+
+std::span<const RenderEvent> NulFreeEvents::next_batch() {
+  out_.clear();
+  while (pos_ < input_.size() && out_.size() < kBatchEvents) {
+    const RenderEvent& event = input_[pos_];
+    if (is_split(event.kind)) {
+      if (!split(event)) break;
+    } else {
+      RenderEvent& copy = out_.emplace_back(event);
+      copy.text = owned(event.text, copies());
+      copy.detail = owned(event.detail, copies());
+    }
+    ++pos_;
+    offset_ = 0;
+  }
+  return out_;
+}
+
+bool NulFreeEvents::split(const RenderEvent& event) {
+  const std::string_view text = event.text;
+  if (text.empty()) {
+    out_.push_back(event);
+    return true;
+  }
+  while (offset_ < text.size()) {
+    if (out_.size() >= kBatchEvents) return false;
+    RenderEvent& piece = out_.emplace_back(event);
+    const char* start = text.data() + offset_;
+    const std::size_t left = text.size() - offset_;
+    if (*start == '\0') {
+      std::size_t run = 1;
+      while (run < left && run < kRunCharacters && start[run] == '\0') ++run;
+      piece.text = std::string_view(kReplacementRun.bytes, run * 3);
+      offset_ += run;
+      continue;
+    }
+    const void* nul = std::memchr(start, 0, left);
+    const std::size_t length =
+        nul == nullptr ? left : static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+    piece.text = std::string_view(start, length);
+    offset_ += length;
+  }
+  return true;
+}
+
+std::string_view NulFreeEvents::owned(std::string_view text, Copies& copies) {
+  if (!holds_nul(text)) return text;
+  std::size_t size = text.size();
+  for (char c : text) {
+    if (c == '\0') size += kReplacementCharacter.size() - 1;
+  }
+  char* to = copies.texts.allocate(size);
+  char* at = to;
+  for (char c : text) {
+    if (c == '\0') {
+      std::memcpy(at, kReplacementCharacter.data(), kReplacementCharacter.size());
+      at += kReplacementCharacter.size();
+    } else {
+      *at++ = c;
+    }
+  }
+  return {to, size};
+}
+
+const EventDetail* NulFreeEvents::owned(const EventDetail* detail, Copies& copies) {
+  if (detail == nullptr || !detail_holds_nul(*detail)) return detail;
+  EventDetail& copy = copies.details.emplace_back(*detail);
+  copy.destination = owned(detail->destination, copies);
+  copy.title = owned(detail->title, copies);
+  copy.reference_label = owned(detail->reference_label, copies);
+  copy.info_string = owned(detail->info_string, copies);
+  if (detail->heading != nullptr) {
+    HeadingDecoration& decoration = copies.decorations.emplace_back(*detail->heading);
+    if (decoration.id) decoration.id = owned(*decoration.id, copies);
+    for (std::string_view& name : decoration.classes) name = owned(name, copies);
+    for (HeadingAttribute& attribute : decoration.attributes) {
+      attribute.name = owned(attribute.name, copies);
+      if (attribute.value) attribute.value = owned(*attribute.value, copies);
+    }
+    copy.heading = &decoration;
+  }
+  return &copy;
+}
+
+}  // namespace tessaline::markdown
