@@ -141,6 +141,8 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
       (std::filesystem::temp_directory_path() / "tessaline-corpora-XXXXXX").string();
   const bool have_dir = mkdtemp(pattern.data()) != nullptr;
   const std::filesystem::path dir = pattern;
+  std::ofstream figures;
+  if (!settings.figures_file.empty()) figures.open(settings.figures_file, std::ios::trunc);
 
   for (std::size_t c = 0; c < corpora.size(); ++c) {
     const Corpus& corpus = corpora[c];
@@ -166,6 +168,9 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
         if (bare && peak) node_kib = static_cast<double>(*peak - *bare);
       }
       std::filesystem::remove_all(corpus_dir);
+    }
+    if (figures.is_open() && corpus.real && corpus.texts.size() == 1 && md4c_seconds) {
+      figures << "md4c\t" << corpus.name << '\t' << bytes / 1e6 / *md4c_seconds << '\n';
     }
     failed += !ours_seconds + !md4c_seconds + !ours_kib + !md4c_kib + !end_to_end + !node_kib;
 

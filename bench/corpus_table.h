@@ -16,6 +16,8 @@ struct CorpusSettings {
   int runs = 9;  // timed runs per cell, the median counting
   double timeout_seconds = 120;
   std::string addon;  // empty: the end-to-end and Node memory cells are missing
+  // When set, md4c's MB/s on each real document is written there.
+  std::string figures_file;
 };
 
 // The hidden mode "--peak-of CONVERTER FILE..." of the benchmark program:

@@ -5,7 +5,11 @@
 // targets, and the growth of conversion time on hostile inputs, and prints
 // all of it as tables from this one run.
 //
-//   tessaline_bench [--quick]
+//   tessaline_bench [--quick] [--figures FILE]
+//
+// --figures FILE writes md4c's MB/s on the real documents to FILE, one
+// "md4c<TAB>document<TAB>MB/s" line each, for the WebAssembly rows that
+// follow in the same run (bench/wasm_peers.mjs).
 //
 // --quick takes one run per measurement instead of the best of several, and
 // the hostile inputs and synthetic corpora at a sixteenth of their sizes:
@@ -27,6 +31,7 @@
 #include "corpora.h"
 #include "corpus_table.h"
 #include "documents.h"
+#include "hostile_export.h"
 #include "html/html_renderer.h"
 #include "node_side.h"
 #include "pathological.h"
@@ -47,6 +52,7 @@ struct Settings {
   // Runs of a Node process per peak memory figure, the least one counting.
   int peak_runs = 3;
   double timeout_seconds = 120;
+  std::string figures_file;
   // The corpora of the targets table: timed runs per cell, and the size of
   // each synthetic family.
   int corpus_runs = 9;
@@ -303,6 +309,7 @@ int run(const Settings& settings) {
   CorpusSettings corpus_settings;
   corpus_settings.runs = settings.corpus_runs;
   corpus_settings.timeout_seconds = settings.timeout_seconds;
+  corpus_settings.figures_file = settings.figures_file;
   if (node_error.empty()) corpus_settings.addon = addon;
   int corpus_failures = print_corpus_table(corpora.corpora, corpus_settings);
 
@@ -326,6 +333,13 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string_view(argv[1]) == "--peak-of") {
     return tessaline::bench::peak_of_conversions(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   }
+  if (argc == 4 && std::string_view(argv[1]) == "--hostile-text") {
+    return tessaline::bench::write_hostile_text(argv[2], argv[3]);
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "--list-hostile") {
+    const bool quick = argc == 3 && std::string_view(argv[2]) == "--quick";
+    return tessaline::bench::list_hostile_families(quick ? 16 : 1);
+  }
   tessaline::bench::Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -337,8 +351,10 @@ int main(int argc, char** argv) {
       settings.peak_runs = 1;
       settings.corpus_runs = 1;
       settings.synthetic_bytes /= 16;
+    } else if (arg == "--figures" && i + 1 < argc) {
+      settings.figures_file = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: tessaline_bench [--quick]\n");
+      std::fprintf(stderr, "usage: tessaline_bench [--quick] [--figures FILE]\n");
       return 2;
     }
   }

@@ -88,6 +88,26 @@ std::string heading_brace_groups(std::size_t bytes) { return "# a" + repeat(" {.
 std::string heading_pieces(std::size_t bytes) { return "# a {" + repeat(".c #i k=v ", bytes) + "}\n"; }
 std::string many_headings(std::size_t bytes) { return repeat("# a {b {c} d\n", bytes); }
 
+// For the heading-id option: every heading has the same text, so each slug
+// needs a number one higher than the last.
+std::string same_heading_text(std::size_t bytes) { return repeat("# a\n", bytes); }
+
+// Headings whose text gives the slugs "a-1", "a-2", ... first, then as many
+// headings "a": a uniqueness search that starts at "-1" for each of them
+// again would take time growing with the square of their number.
+std::string numbered_slugs_first(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  std::size_t count = 0;
+  while (text.size() < bytes / 2) text += "# a-" + std::to_string(++count) + "\n";
+  for (std::size_t i = 0; i < count; ++i) text += "# a\n";
+  return text;
+}
+
+// For the front matter option: a fence that opens and never closes, so the
+// block is ordinary Markdown after a search to the end.
+std::string unclosed_front_matter(std::size_t bytes) { return "---\n" + repeat("key: value\n", bytes); }
+
 }  // namespace
 
 const std::vector<PathologicalFamily>& pathological_families() {
@@ -121,6 +141,11 @@ const std::vector<PathologicalFamily>& pathological_families() {
       {"heading with brace groups", true, heading_brace_groups, n},
       {"heading attribute pieces", true, heading_pieces, n},
       {"headings with unbalanced braces", true, many_headings, n},
+      // A million headings make renderMarkdown's list of them the bulk of
+      // the time, so these two start at 1 MiB.
+      {"headings all with the same text", true, same_heading_text, n / 4},
+      {"headings a-1, a-2, ... then as many a", true, numbered_slugs_first, n / 4},
+      {"front matter fence never closed", false, unclosed_front_matter, n},
   };
   return families;
 }

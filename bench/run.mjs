@@ -1,8 +1,14 @@
 // npm run bench [-- --build-dir DIR] [--jobs N] [--quick]
 // Installs the C peers and the documents when missing (bench/setup.sh),
-// builds the benchmark program and the add-on in Release mode, and runs it.
+// builds the benchmark program and the add-on in Release mode, and runs it,
+// then the Node.js parts beside it: the string API against processMarkdown
+// and the cost of its options (string_api.mjs), the hostile families with
+// every option on (hostile_options.mjs), a Rollup build of generated pages
+// with the sync and the async conversion (bundler_build.mjs) and the
+// WebAssembly build beside its peers and this run's md4c (wasm_peers.mjs).
 import { spawnSync } from 'node:child_process';
-import { availableParallelism } from 'node:os';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { availableParallelism, tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -33,7 +39,18 @@ run('cmake', [
   ...(hasNinja ? ['-G', 'Ninja'] : []),
 ]);
 run('cmake', ['--build', buildDir, '--target', 'tessaline_bench', '--parallel', values.jobs]);
-run(path.join(buildDir, 'bench', 'tessaline_bench'), values.quick ? ['--quick'] : []);
-// The WebAssembly build beside its peers (bench/wasm_peers.mjs).
+const program = path.join(buildDir, 'bench', 'tessaline_bench');
+const addon = path.join(buildDir, 'tessaline.node');
+const quick = values.quick ? ['--quick'] : [];
+const script = (name) => path.join(root, 'bench', name);
+// md4c's figures of this run, for the WebAssembly ratios at the end.
+const figuresDir = mkdtempSync(path.join(tmpdir(), 'tessaline-bench-figures-'));
+const figures = path.join(figuresDir, 'md4c.tsv');
+// On 'exit', since a failed step ends the process at once.
+process.on('exit', () => rmSync(figuresDir, { recursive: true, force: true }));
+run(program, [...quick, '--figures', figures]);
+run('node', [script('string_api.mjs'), '--addon', addon, ...quick]);
+run('node', [script('hostile_options.mjs'), '--addon', addon, '--bench', program, ...quick]);
+run('node', [script('bundler_build.mjs'), '--addon', addon, ...(values.quick ? ['--files', '100', '--rounds', '1'] : [])]);
 run('node', [path.join(root, 'packages/wasm/build.mjs')]);
-run('node', [path.join(root, 'bench/wasm_peers.mjs'), ...(values.quick ? ['--quick'] : [])]);
+run('node', [script('wasm_peers.mjs'), '--addon', addon, '--md4c', figures, ...quick]);

@@ -1,0 +1,87 @@
+// The string API against processMarkdown, and what its options cost:
+//
+//   node bench/string_api.mjs --addon PATH [--quick]
+//
+// Table 1: markdownToHtml on a string already in memory against
+// processMarkdown on the same text in a file (which reads the file and
+// builds module text), both dialects, on the Node.js docs and the spec text;
+// beside them markdownToHtml on the same text as UTF-8 bytes (a Buffer), which
+// shows what taking the text out of a JavaScript string costs.
+// Table 2: headingIds, renderMarkdown and the async form against a default
+// markdownToHtml call on the Node.js docs. Medians of rounds in which all
+// the calls of a table take turns (bench/rounds.mjs).
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { realDocuments } from './documents.mjs';
+import { markdownTable, medianSeconds } from './rounds.mjs';
+
+const { values } = parseArgs({
+  options: { addon: { type: 'string' }, quick: { type: 'boolean', default: false } },
+});
+if (!values.addon) {
+  console.error('usage: node bench/string_api.mjs --addon PATH [--quick]');
+  process.exit(2);
+}
+const addon = createRequire(import.meta.url)(path.resolve(values.addon));
+const rounds = values.quick ? 2 : 31;
+const mbPerSecond = (text, seconds) => (Buffer.byteLength(text) / 1e6 / seconds).toFixed(1);
+// What a "within N%" target reads: the time of the call over the time it is
+// compared with.
+const verdict = (ratio, limit) => (ratio <= limit ? 'met' : 'not met');
+
+const dir = mkdtempSync(path.join(tmpdir(), 'tessaline-string-api-'));
+const documents = realDocuments();
+try {
+  const rows = [];
+  for (const { name, text } of documents) {
+    const file = path.join(dir, `${name}.md`);
+    writeFileSync(file, text);
+    const bytes = Buffer.from(text);
+    for (const extensions of [false, true]) {
+      const times = await medianSeconds(
+        {
+          file: () => addon.processMarkdown(file, extensions),
+          string: () => addon.markdownToHtml(text, { extensions }),
+          bytes: () => addon.markdownToHtml(bytes, { extensions }),
+        },
+        rounds,
+      );
+      const ratio = times.string / times.file;
+      rows.push([
+        name, extensions ? 'extended' : 'CommonMark', mbPerSecond(text, times.file),
+        mbPerSecond(text, times.string), ratio.toFixed(3), verdict(ratio, 1.1),
+        mbPerSecond(text, times.bytes), (times.bytes / times.file).toFixed(3),
+      ]);
+    }
+  }
+  console.log(`\nmarkdownToHtml(string) against processMarkdown(file), medians of ${rounds} rounds, MB/s of Markdown`);
+  console.log('(× = time of markdownToHtml / time of processMarkdown; target at most 1.10)');
+  console.log(markdownTable(
+    ['document', 'dialect', 'processMarkdown MB/s', 'markdownToHtml MB/s', '×', 'target',
+      'markdownToHtml(Buffer) MB/s', '×'], rows));
+
+  const docs = documents[0].text;
+  const calls = {
+    'markdownToHtml (default options)': () => addon.markdownToHtml(docs),
+    'markdownToHtml, headingIds: true': () => addon.markdownToHtml(docs, { headingIds: true }),
+    'renderMarkdown (default options)': () => addon.renderMarkdown(docs),
+    'renderMarkdown, headingIds: true': () => addon.renderMarkdown(docs, { headingIds: true }),
+    'markdownToHtmlAsync (default options), one call at a time': () => addon.markdownToHtmlAsync(docs),
+  };
+  const times = await medianSeconds(calls, rounds);
+  const base = times['markdownToHtml (default options)'];
+  const optionRows = Object.keys(calls).map((name, index) => {
+    const ratio = times[name] / base;
+    // Only headingIds and renderMarkdown have the 10% target.
+    const target = index === 0 || index === 4 ? '' : verdict(ratio, 1.1);
+    return [name, mbPerSecond(docs, times[name]), ratio.toFixed(3), target];
+  });
+  console.log(`\nOptions on the Node.js docs (${(Buffer.byteLength(docs) / 1e6).toFixed(2)} MB, extended dialect), medians of ${rounds} rounds`);
+  console.log('(× = time of the call / time of markdownToHtml with default options; target at most 1.10)');
+  console.log(markdownTable(['call', 'MB/s', '×', 'target'], optionRows));
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
