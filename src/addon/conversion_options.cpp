@@ -113,7 +113,7 @@ std::optional<ConversionRequest> read_conversion_request(CallContext& context,
 
   std::string_view bytes;
   if (source && type_of(env, *source) == napi_string) {
-    request->source = string_value(env, *source);
+    request->source = long_string_value(env, *source);
   } else if (source && uint8_array_bytes(env, *source, &bytes)) {
     if (!source::is_valid_utf8(bytes)) {
       throw_error(env, ErrorClass::Error, "stream did not contain valid UTF-8");

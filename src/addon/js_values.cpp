@@ -154,6 +154,25 @@ napi_status make_string(napi_env env, std::string&& text, napi_value* result) {
 
 }  // namespace
 
+std::string long_string_value(napi_env env, napi_value value) {
+  const NodeApiTable& api = node_api();
+  if (api.get_value_string_utf16 == nullptr) return string_value(env, value);
+  std::size_t length = 0;
+  check_status(api.get_value_string_utf16(env, value, nullptr, 0, &length),
+               "napi_get_value_string_utf16");
+  std::u16string units(length + 1, u'\0');
+  std::size_t written = 0;
+  check_status(api.get_value_string_utf16(env, value, units.data(), units.size(), &written),
+               "napi_get_value_string_utf16");
+  if (written > length) {
+    throw InternalFailure::with_message(
+        "napi_get_value_string_utf16 wrote more units than it announced");
+  }
+  std::string text;
+  source::append_utf16_as_utf8(std::u16string_view(units.data(), written), text);
+  return text;
+}
+
 napi_value create_result_bytes(napi_env env, std::string&& text) {
   const NodeApiTable& api = node_api();
   if (api.create_buffer_copy == nullptr) return create_result_string(env, std::move(text));

@@ -21,6 +21,12 @@ napi_valuetype type_of(napi_env env, napi_value value);
 // The UTF-8 bytes of a string value: its length first, then the bytes.
 std::string string_value(napi_env env, napi_value value);
 
+// The same bytes for a long text (a Markdown source): its UTF-16 units are
+// copied out, which the host does at memory speed, and transcoded here,
+// instead of having the host measure and write UTF-8 one character at a
+// time.
+std::string long_string_value(napi_env env, napi_value value);
+
 // The JavaScript string of `text`; an internal failure naming the overflow
 // when the host cannot make it. The text is taken: a long one is handed to
 // the host as it is (ASCII) or as UTF-16, for the host to free.

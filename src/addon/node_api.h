@@ -135,6 +135,8 @@ using async_work_call = napi_status (*)(napi_env, napi_async_work);  // queue, d
 // Optional: a host that lacks them is served by create_string_utf8.
 using adjust_external_memory = napi_status (*)(napi_env, std::int64_t,
                                                std::int64_t*);
+using get_value_string_utf16 = napi_status (*)(napi_env, napi_value, char16_t*, std::size_t,
+                                              std::size_t*);
 using create_buffer_copy = napi_status (*)(napi_env, std::size_t, const void*, void**,
                                           napi_value*);
 using create_string_utf16 = napi_status (*)(napi_env, const char16_t*,

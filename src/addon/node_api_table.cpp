@@ -60,6 +60,7 @@ constinit NodeApiTable table = {
     .adjust_external_memory = nullptr,
     .create_string_utf16 = nullptr,
     .create_buffer_copy = nullptr,
+    .get_value_string_utf16 = nullptr,
     .create_external_string_latin1 = nullptr,
     .create_external_string_utf16 = nullptr,
 };
@@ -139,6 +140,7 @@ void node_api_setup(napi_env env) {
   resolve_optional(host, "napi_adjust_external_memory", table.adjust_external_memory);
   resolve_optional(host, "napi_create_string_utf16", table.create_string_utf16);
   resolve_optional(host, "napi_create_buffer_copy", table.create_buffer_copy);
+  resolve_optional(host, "napi_get_value_string_utf16", table.get_value_string_utf16);
   resolve_optional(host, "node_api_create_external_string_latin1",
                    table.create_external_string_latin1);
   resolve_optional(host, "node_api_create_external_string_utf16",

@@ -52,6 +52,7 @@ struct NodeApiTable {
   node_api_fn::adjust_external_memory adjust_external_memory;
   node_api_fn::create_string_utf16 create_string_utf16;
   node_api_fn::create_buffer_copy create_buffer_copy;
+  node_api_fn::get_value_string_utf16 get_value_string_utf16;
   node_api_fn::create_external_string_latin1 create_external_string_latin1;
   node_api_fn::create_external_string_utf16 create_external_string_utf16;
 };

@@ -95,4 +95,54 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
   return static_cast<std::size_t>(to - out);
 }
 
+void append_utf16_as_utf8(std::u16string_view units, std::string& out) {
+  // No unit makes more than three bytes (a pair makes four from two units).
+  const std::size_t start = out.size();
+  out.resize(start + units.size() * 3);
+  auto* to = reinterpret_cast<unsigned char*>(out.data() + start);
+  const char16_t* p = units.data();
+  const char16_t* const end = p + units.size();
+  while (p < end) {
+#if defined(__SSE2__)
+    // Eight units below 0x80 narrow to eight bytes at once.
+    while (end - p >= 8) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(-128)),
+                                            _mm_setzero_si128())) != 0xFFFF) {
+        break;
+      }
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(block, block));
+      p += 8;
+      to += 8;
+    }
+    if (p == end) break;
+#endif
+    std::uint32_t code = *p++;
+    if (code < 0x80) {
+      *to++ = static_cast<unsigned char>(code);
+      continue;
+    }
+    if (code < 0x800) {
+      *to++ = static_cast<unsigned char>(0xC0 | code >> 6);
+      *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+      continue;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      if (code <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (*p++ - 0xDC00);
+        *to++ = static_cast<unsigned char>(0xF0 | code >> 18);
+        *to++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+        *to++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+        *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        continue;
+      }
+      code = 0xFFFD;
+    }
+    *to++ = static_cast<unsigned char>(0xE0 | code >> 12);
+    *to++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+    *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  }
+  out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(to) - out.data()));
+}
+
 }  // namespace tessaline::source

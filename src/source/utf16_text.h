@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessaline::source {
@@ -16,5 +17,9 @@ bool is_ascii(std::string_view text);
 // returns how many it wrote. Nothing when `utf8` is not valid UTF-8 in the
 // strict sense of is_valid_utf8; `out` then holds garbage.
 std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out);
+
+// Appends the UTF-8 form of `units` to `out`; a surrogate that is not half
+// of a pair becomes U+FFFD, as the host writes such a string as UTF-8.
+void append_utf16_as_utf8(std::u16string_view units, std::string& out);
 
 }  // namespace tessaline::source

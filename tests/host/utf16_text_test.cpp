@@ -10,6 +10,7 @@
 
 namespace {
 
+using tessaline::source::append_utf16_as_utf8;
 using tessaline::source::is_ascii;
 using tessaline::source::is_valid_utf8;
 using tessaline::source::utf8_to_utf16;
@@ -86,6 +87,58 @@ TEST(Utf16Text, TranscodesCharactersAtEveryOffset) {
         // A stray continuation byte in the same places is refused.
         EXPECT_EQ(transcode(std::string(before, 'a') + "\x80" + std::string(after, 'b')),
                   std::nullopt);
+      }
+    }
+  }
+}
+
+std::string utf8_of(std::u16string_view units) {
+  std::string out = "kept:";
+  append_utf16_as_utf8(units, out);
+  return out.substr(5);
+}
+
+// The way back, as the host writes a string as UTF-8: pairs make one
+// character, a surrogate on its own becomes U+FFFD.
+TEST(Utf16Text, WritesUnitsAsUtf8AsTheHostDoes) {
+  struct Case {
+    std::u16string units;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {u"", ""},
+      {u"plain", "plain"},
+      {std::u16string(1, u'\0'), std::string(1, '\0')},
+      {u"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+      {u"\U0001F600\U0010FFFF", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+      {std::u16string{0xD83D}, "\xEF\xBF\xBD"},  // high alone at the end
+      {std::u16string{0xDE00, u'a'},
+       "\xEF\xBF\xBD"
+       "a"},  // low alone
+      {std::u16string{0xD83D, u'a'},
+       "\xEF\xBF\xBD"
+       "a"},                                                         // high, then no low
+      {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // the pair reversed
+      {std::u16string{0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8_of(c.units), c.utf8) << testing::PrintToString(c.utf8);
+  }
+  // Every character, and a lone surrogate, at every offset of the 8-unit
+  // blocks; a valid text goes there and back unchanged.
+  for (const std::u16string unit : {std::u16string(u"é"), std::u16string(u"€"),
+                                    std::u16string(u"\U0001F600"), std::u16string{0xDC00}}) {
+    for (std::size_t before = 0; before < 20; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 20}) {
+        const std::u16string units =
+            std::u16string(before, u'a') + unit + std::u16string(after, u'b') + unit;
+        const std::string utf8 = utf8_of(units);
+        if (unit[0] == 0xDC00) {
+          EXPECT_EQ(utf8, std::string(before, 'a') + "\xEF\xBF\xBD" + std::string(after, 'b') +
+                              "\xEF\xBF\xBD");
+        } else {
+          EXPECT_EQ(transcode(utf8), units) << before << " before, " << after << " after";
+        }
       }
     }
   }
