@@ -160,16 +160,17 @@ std::string long_string_value(napi_env env, napi_value value) {
   std::size_t length = 0;
   check_status(api.get_value_string_utf16(env, value, nullptr, 0, &length),
                "napi_get_value_string_utf16");
-  std::u16string units(length + 1, u'\0');
+  // Left uninitialised: the host writes every unit that is read.
+  std::unique_ptr<char16_t[]> units(new char16_t[length + 1]);
   std::size_t written = 0;
-  check_status(api.get_value_string_utf16(env, value, units.data(), units.size(), &written),
+  check_status(api.get_value_string_utf16(env, value, units.get(), length + 1, &written),
                "napi_get_value_string_utf16");
   if (written > length) {
     throw InternalFailure::with_message(
         "napi_get_value_string_utf16 wrote more units than it announced");
   }
   std::string text;
-  source::append_utf16_as_utf8(std::u16string_view(units.data(), written), text);
+  source::append_utf16_as_utf8(std::u16string_view(units.get(), written), text);
   return text;
 }
 

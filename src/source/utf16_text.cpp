@@ -95,10 +95,46 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
   return static_cast<std::size_t>(to - out);
 }
 
+namespace {
+
+// The number of bytes append_utf16_as_utf8 writes for `units`, so that the
+// output is sized once: a string cannot grow without clearing its new bytes.
+std::size_t utf8_length(std::u16string_view units) {
+  std::size_t length = units.size();
+  const char16_t* p = units.data();
+  const char16_t* const end = p + units.size();
+  while (p < end) {
+#if defined(__SSE2__)
+    // Blocks of eight units below 0x80 add nothing to the count.
+    while (end - p >= 8) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(-128)),
+                                            _mm_setzero_si128())) != 0xFFFF) {
+        break;
+      }
+      p += 8;
+    }
+    if (p == end) break;
+#endif
+    const char16_t unit = *p++;
+    if (unit < 0x80) continue;
+    if (unit < 0x800) {
+      length += 1;
+    } else if (unit >= 0xD800 && unit <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+      length += 2;  // four bytes for the two units of a pair
+      ++p;
+    } else {
+      length += 2;
+    }
+  }
+  return length;
+}
+
+}  // namespace
+
 void append_utf16_as_utf8(std::u16string_view units, std::string& out) {
-  // No unit makes more than three bytes (a pair makes four from two units).
   const std::size_t start = out.size();
-  out.resize(start + units.size() * 3);
+  out.resize(start + utf8_length(units));
   auto* to = reinterpret_cast<unsigned char*>(out.data() + start);
   const char16_t* p = units.data();
   const char16_t* const end = p + units.size();
