@@ -21,9 +21,13 @@ find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib)
 # thread-local storage, which wasm-ld accepts only with shared memory. The
 # module is single-threaded, and without the feature they become globals.
 # Debian puts the WASI headers and libraries under the triple, below /usr.
-set(CMAKE_CXX_FLAGS_INIT "-isystem /usr/include/${TESSALINE_WASM_TRIPLE}/c++/v1 -mnontrapping-fptoint -msign-ext")
-set(CMAKE_C_FLAGS_INIT "-mnontrapping-fptoint -msign-ext")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-L/usr/lib/${TESSALINE_WASM_TRIPLE}")
+# Link-time optimisation lets the parser's and renderer's small functions be
+# inlined across files, which a module pays for more than native code does
+# (about a tenth faster on the Node.js docs); the files that need their own
+# features or must stay out of it say so in src/wasm/CMakeLists.txt.
+set(CMAKE_CXX_FLAGS_INIT "-isystem /usr/include/${TESSALINE_WASM_TRIPLE}/c++/v1 -mnontrapping-fptoint -msign-ext -flto")
+set(CMAKE_C_FLAGS_INIT "-mnontrapping-fptoint -msign-ext -flto")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-L/usr/lib/${TESSALINE_WASM_TRIPLE} -flto -Wl,--lto-O3")
 
 # A module is not a program that CMake can run; test only that it compiles.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

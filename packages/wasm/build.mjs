@@ -4,7 +4,7 @@
 // CommonJS (for the synchronous require of Node.js), and the manifest.
 // Usage: node packages/wasm/build.mjs [--out DIR]
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -39,10 +39,16 @@ export function commonJsOf(source) {
   return `'use strict';\n${body}\nmodule.exports = { ${names.join(', ')} };\n`;
 }
 
+// The toolchain file's flags reach the cache only when it is first made:
+// after the file changes, configure afresh so that they are not the old ones.
+const toolchain = path.join(root, 'cmake', 'wasm32-wasi.cmake');
+const cache = path.join(buildDir, 'CMakeCache.txt');
+if (existsSync(cache) && statSync(toolchain).mtimeMs > statSync(cache).mtimeMs) rmSync(cache);
+
 const hasNinja = spawnSync('ninja', ['--version'], { stdio: 'ignore' }).status === 0;
 run('cmake', [
   '-S', root, '-B', buildDir, '-DCMAKE_BUILD_TYPE=Release',
-  `-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', 'wasm32-wasi.cmake')}`,
+  `-DCMAKE_TOOLCHAIN_FILE=${toolchain}`,
   ...(hasNinja ? ['-G', 'Ninja'] : []),
 ]);
 run('cmake', ['--build', buildDir, '--parallel']);

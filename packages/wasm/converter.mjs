@@ -18,6 +18,9 @@ const RETAINED_HEAP_BYTES = 64 * 1024 * 1024;
 const INTERNAL_FAILURE = 'An internal error occurred in tessaline';
 const RESULT_LENGTH_LIMIT = 2147483647;
 const INVALID_UTF8 = 'stream did not contain valid UTF-8';
+// Results at least this long go through the host's string makers, when
+// createConverter is given them; shorter ones are not worth the extra call.
+const LONG_RESULT_BYTES = 4096;
 
 // The flags word of tessaline_convert (src/wasm/conversion_flags.h).
 const FLAG = {
@@ -136,9 +139,13 @@ export async function compileModule(source) {
 /**
  * The conversion functions over a compiled tessaline.wasm. `maximumBytes`
  * caps the heap (a multiple of 64 KiB; default: as far as the host lets a
- * 32-bit module grow, 4 GiB on 64-bit hosts).
+ * 32-bit module grow, 4 GiB on 64-bit hosts). `strings`, when the host has
+ * faster ways than TextDecoder to make a string from Latin-1 bytes and from
+ * UTF-16 code units, gives them: { latin1(buffer, address, size),
+ * utf16(buffer, address, units) }, over an ArrayBuffer; each throws a
+ * RangeError for a string longer than the engine allows.
  */
-export function createConverter(module, { maximumBytes } = {}) {
+export function createConverter(module, { maximumBytes, strings } = {}) {
   let instance = null;
   let memory = null;
   let pendingHighlight = null;
@@ -146,6 +153,18 @@ export function createConverter(module, { maximumBytes } = {}) {
 
   const bytes = () => new Uint8Array(memory.buffer);
   const text = (address, size) => decoder.decode(new Uint8Array(memory.buffer, address, size));
+
+  // A long result: the module tells whether it is ASCII (then its bytes
+  // are its Latin-1) or gives its UTF-16, which the host turns into a string
+  // with a copy; the UTF-8 decoders of engines slow down at the first byte
+  // that is not ASCII.
+  function resultText(address, size) {
+    if (strings === undefined || size < LONG_RESULT_BYTES) return text(address, size);
+    const units = instance.tessaline_utf16(address, size);
+    if (units === size) return strings.latin1(memory.buffer, address, size);
+    if (units < 0) return text(address, size);
+    return strings.utf16(memory.buffer, instance.tessaline_utf16_units(), units);
+  }
 
   const imports = {
     tessaline: {
@@ -223,7 +242,7 @@ export function createConverter(module, { maximumBytes } = {}) {
       let htmlText;
       try {
         if (htmlSize >= RESULT_LENGTH_LIMIT) throw new RangeError('Invalid string length');
-        htmlText = text(html, htmlSize);
+        htmlText = resultText(html, htmlSize);
       } catch (error) {
         if (!(error instanceof RangeError)) throw error;
         throw internalError(`result string overflowed: the module text is ${htmlSize} bytes long`);

@@ -4,6 +4,7 @@
 // calls the module holds nothing but the freed heap, which the next call
 // reuses.
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "wasm/conversion_flags.h"
 #include "wasm/headings_encoding.h"
 #include "wasm/host_highlighter.h"
+#include "wasm/utf16_transcoding.h"
 
 namespace tessaline::wasm {
 namespace {
@@ -36,6 +38,9 @@ struct State {
   RenderedDocument document;
   std::string headings;
   ResultWords words{};
+  // The UTF-16 form of a result, from tessaline_utf16; malloc'd, so that
+  // running out of memory is an answer rather than a trap.
+  char16_t* utf16 = nullptr;
 };
 
 State& state() {
@@ -58,6 +63,11 @@ DocumentOptions document_options(std::uint32_t flags) {
                             : (flags & kRawHtmlEscape) ? RawHtmlMode::Escape
                                                        : RawHtmlMode::Keep;
   return options;
+}
+
+void free_utf16(State& s) {
+  std::free(s.utf16);
+  s.utf16 = nullptr;
 }
 
 bool is_default(const DocumentOptions& options) {
@@ -135,9 +145,37 @@ __attribute__((export_name("tessaline_result"))) const ResultWords* tessaline_re
   return &state().words;
 }
 
+// The UTF-16 form of the `size` bytes at `text`, part of the last result:
+// the number of code units, written at tessaline_utf16_units(). When all the
+// bytes are ASCII that number is `size` and nothing is written (the bytes
+// read as Latin-1 are the text). -1 when the bytes are not UTF-8 or the
+// memory cannot be had: the host then decodes the UTF-8 itself.
+__attribute__((export_name("tessaline_utf16"))) std::int32_t tessaline_utf16(
+    const unsigned char* text, std::uint32_t size) {
+  State& s = state();
+  free_utf16(s);
+  if (size > 0x7FFFFFFF) return -1;
+  const std::size_t ascii = ascii_prefix(text, size);
+  if (ascii == size) return static_cast<std::int32_t>(size);
+  s.utf16 = static_cast<char16_t*>(std::malloc(std::size_t{size} * sizeof(char16_t)));
+  if (s.utf16 == nullptr) return -1;
+  std::optional<std::size_t> units = utf8_to_utf16(text, size, s.utf16);
+  if (!units) {
+    free_utf16(s);
+    return -1;
+  }
+  return static_cast<std::int32_t>(*units);
+}
+
+// Where tessaline_utf16 wrote its code units.
+__attribute__((export_name("tessaline_utf16_units"))) const char16_t* tessaline_utf16_units() {
+  return state().utf16;
+}
+
 // Frees the last result.
 __attribute__((export_name("tessaline_release"))) void tessaline_release() {
   State& s = state();
+  free_utf16(s);
   s.document = RenderedDocument();
   s.headings = std::string();
   s.words = ResultWords{};

@@ -1,0 +1,101 @@
+// Compiled with -msimd128 (see CMakeLists.txt): ASCII runs, almost all of
+// an HTML result, are checked and widened 16 bytes at a time; the rest goes
+// code point by code point with the full well-formedness checks.
+#include "wasm/utf16_transcoding.h"
+
+#include <wasm_simd128.h>
+
+namespace tessaline::wasm {
+namespace {
+
+bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Decodes the sequence starting at text[i] (not ASCII) into out[units],
+// advancing both; false when it is not well-formed.
+bool decode_one(const unsigned char* text, std::size_t size, std::size_t& i, char16_t* out,
+                std::size_t& units) {
+  const unsigned char lead = text[i];
+  const std::size_t left = size - i;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (left < 2 || !is_continuation(text[i + 1])) return false;
+    out[units++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (text[i + 1] & 0x3F));
+    i += 2;
+    return true;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (left < 3) return false;
+    const unsigned char second = text[i + 1];
+    // E0 would be overlong below A0, ED a surrogate from A0.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    if (second < low || second > high || !is_continuation(text[i + 2])) return false;
+    out[units++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) |
+                                         (text[i + 2] & 0x3F));
+    i += 3;
+    return true;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (left < 4) return false;
+    const unsigned char second = text[i + 1];
+    // F0 would be overlong below 90, F4 past U+10FFFF from 90.
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high || !is_continuation(text[i + 2]) ||
+        !is_continuation(text[i + 3])) {
+      return false;
+    }
+    const std::uint32_t code = ((lead & 0x07u) << 18) | ((second & 0x3Fu) << 12) |
+                               ((text[i + 2] & 0x3Fu) << 6) | (text[i + 3] & 0x3Fu);
+    const std::uint32_t above = code - 0x10000;
+    out[units++] = static_cast<char16_t>(0xD800 | (above >> 10));
+    out[units++] = static_cast<char16_t>(0xDC00 | (above & 0x3FF));
+    i += 4;
+    return true;
+  }
+  return false;
+}
+
+bool all_ascii(v128_t bytes) { return wasm_i8x16_bitmask(bytes) == 0; }
+
+}  // namespace
+
+std::size_t ascii_prefix(const unsigned char* text, std::size_t size) {
+  std::size_t i = 0;
+  while (i + 16 <= size) {
+    const int high_bits = wasm_i8x16_bitmask(wasm_v128_load(text + i));
+    if (high_bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(high_bits));
+    i += 16;
+  }
+  while (i < size && text[i] < 0x80) ++i;
+  return i;
+}
+
+std::optional<std::size_t> utf8_to_utf16(const unsigned char* text, std::size_t size,
+                                         char16_t* out) {
+  std::size_t i = 0;
+  std::size_t units = 0;
+  while (i < size) {
+    if (i + 16 <= size) {
+      const v128_t bytes = wasm_v128_load(text + i);
+      if (all_ascii(bytes)) {
+        wasm_v128_store(out + units, wasm_u16x8_extend_low_u8x16(bytes));
+        wasm_v128_store(out + units + 8, wasm_u16x8_extend_high_u8x16(bytes));
+        i += 16;
+        units += 16;
+        continue;
+      }
+    }
+    // Up to the next 16-byte step, one code point at a time.
+    const std::size_t stop = i + 16 < size ? i + 16 : size;
+    while (i < stop) {
+      if (text[i] < 0x80) {
+        out[units++] = text[i++];
+      } else if (!decode_one(text, size, i, out, units)) {
+        return std::nullopt;
+      }
+    }
+  }
+  return units;
+}
+
+}  // namespace tessaline::wasm
