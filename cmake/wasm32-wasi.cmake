@@ -27,7 +27,10 @@ find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib)
 # features or must stay out of it say so in src/wasm/CMakeLists.txt.
 set(CMAKE_CXX_FLAGS_INIT "-isystem /usr/include/${TESSALINE_WASM_TRIPLE}/c++/v1 -mnontrapping-fptoint -msign-ext -flto")
 set(CMAKE_C_FLAGS_INIT "-mnontrapping-fptoint -msign-ext -flto")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-L/usr/lib/${TESSALINE_WASM_TRIPLE} -flto -Wl,--lto-O3")
+# The link line ends in -O0 so that clang does not run binaryen's wasm-opt
+# over the module when it finds one on PATH: run without this project's
+# feature flags, it rejects the module. (--lto-O3 still optimises it.)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-L/usr/lib/${TESSALINE_WASM_TRIPLE} -flto -Wl,--lto-O3 -O0")
 
 # A module is not a program that CMake can run; test only that it compiles.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
