@@ -352,33 +352,14 @@ BlockParser::Start BlockParser::try_starts(NodeIndex container) {
   if (container_kind == BlockKind::Paragraph && tables_ && !c.indented() && !c.blank &&
       start_table(container))
     return Start::Consumed;
+  if (c.indented()) return try_indented_code();
 
-  if (c.indented()) {
-    if (tip_kind() != BlockKind::Paragraph && !c.blank) {
-      c.advance(4, true);
-      close_unmatched();
-      add_child(BlockKind::IndentedCode);
-      return Start::Leaf;
-    }
-    return Start::None;
-  }
-
+  // The first character after the indentation decides which starts can
+  // apply; most lines are plain text and leave by the default.
   const char ch = c.peek_nonspace();
   switch (ch) {
     case '|':
-      if (tables_ && tip_kind() == BlockKind::Paragraph && line_ending_ > 0) {
-        // A header line followed by its delimiter row ends the paragraph.
-        // The delimiter row must continue the containers this line continues.
-        const std::size_t header_columns = header_column_count(c.rest_from_nonspace());
-        const std::size_t chain_end =
-            container_kind == BlockKind::Paragraph ? matched_ - 1 : matched_;
-        if (header_columns > 0 && table_follows(chain_end, header_columns)) {
-          close_unmatched();
-          if (tip_kind() == BlockKind::Paragraph) close_top();
-          return Start::NewParagraph;
-        }
-      }
-      return Start::None;
+      return try_table_header(container_kind);
     case '>':
       take_quote_marker(c);
       close_unmatched();
@@ -397,25 +378,57 @@ BlockParser::Start BlockParser::try_starts(NodeIndex container) {
       open_fenced_code(length);
       return Start::Consumed;
     }
-    case '<': {
-      const bool lazy_paragraph =
-          !all_closed_ && !c.blank && tip_kind() == BlockKind::Paragraph;
-      const bool allow_kind7 = container_kind != BlockKind::Paragraph && !lazy_paragraph;
-      const int kind = html_block_start(c.rest_from_nonspace(), allow_kind7);
-      if (kind == 0) return Start::None;
-      close_unmatched();
-      add_child(BlockKind::HtmlBlock);
-      open_.back().start_condition = static_cast<std::uint8_t>(kind);
-      return Start::Leaf;
-    }
+    case '<':
+      return try_html_block(container_kind);
     case '[':
       if (footnotes_) return start_footnote_definition();
       return Start::None;
     default:
-      break;
+      return try_marker_starts(container, ch);
   }
+}
 
-  if ((ch == '=' || ch == '-') && container_kind == BlockKind::Paragraph) {
+BlockParser::Start BlockParser::try_indented_code() {
+  LineCursor& c = cursor_;
+  // Indented code cannot interrupt a paragraph: the line is its text.
+  if (tip_kind() == BlockKind::Paragraph || c.blank) return Start::None;
+  c.advance(4, true);
+  close_unmatched();
+  add_child(BlockKind::IndentedCode);
+  return Start::Leaf;
+}
+
+BlockParser::Start BlockParser::try_table_header(BlockKind container_kind) {
+  LineCursor& c = cursor_;
+  if (!tables_ || tip_kind() != BlockKind::Paragraph || line_ending_ == 0) return Start::None;
+  // A header line followed by its delimiter row ends the paragraph. The
+  // delimiter row must continue the containers this line continues.
+  const std::size_t header_columns = header_column_count(c.rest_from_nonspace());
+  const std::size_t chain_end = container_kind == BlockKind::Paragraph ? matched_ - 1 : matched_;
+  if (header_columns == 0 || !table_follows(chain_end, header_columns)) return Start::None;
+  close_unmatched();
+  if (tip_kind() == BlockKind::Paragraph) close_top();
+  return Start::NewParagraph;
+}
+
+BlockParser::Start BlockParser::try_html_block(BlockKind container_kind) {
+  LineCursor& c = cursor_;
+  // Kind 7 cannot interrupt a paragraph, not even a lazy one.
+  const bool lazy_paragraph = !all_closed_ && !c.blank && tip_kind() == BlockKind::Paragraph;
+  const bool allow_kind7 = container_kind != BlockKind::Paragraph && !lazy_paragraph;
+  const int kind = html_block_start(c.rest_from_nonspace(), allow_kind7);
+  if (kind == 0) return Start::None;
+  close_unmatched();
+  add_child(BlockKind::HtmlBlock);
+  open_.back().start_condition = static_cast<std::uint8_t>(kind);
+  return Start::Leaf;
+}
+
+// Setext underlines, thematic breaks and list markers, which share their
+// first characters ("-" is all three).
+BlockParser::Start BlockParser::try_marker_starts(NodeIndex container, char ch) {
+  LineCursor& c = cursor_;
+  if ((ch == '=' || ch == '-') && node(container).kind == BlockKind::Paragraph) {
     const int level = setext_underline_level(c.rest_from_nonspace());
     if (level != 0 && convert_to_setext(container, level)) return Start::Consumed;
   }

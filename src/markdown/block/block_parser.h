@@ -74,6 +74,10 @@ class BlockParser {
   Match continue_block(OpenBlock& open);
   Match continue_table(NodeIndex index);
   Start try_starts(NodeIndex container);
+  Start try_indented_code();
+  Start try_table_header(BlockKind container_kind);
+  Start try_html_block(BlockKind container_kind);
+  Start try_marker_starts(NodeIndex container, char ch);
   Start start_list_item(NodeIndex container);
   Start start_footnote_definition();
   bool start_table(NodeIndex paragraph);
