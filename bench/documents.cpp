@@ -49,8 +49,8 @@ LoadedDocuments load_real_documents() {
   if (auto docs = node_api_docs()) {
     loaded.documents.push_back({"node-api", std::move(*docs)});
   } else {
-    loaded.error += std::string("no Markdown files in ") + kNodeApiDocs +
-                    " (bench/setup.sh installs them); ";
+    loaded.error +=
+        std::string("no Markdown files in ") + kNodeApiDocs + " (bench/setup.sh installs them); ";
   }
   const fs::path spec = fs::path(TESSALINE_SOURCE_DIR) / "node_modules/commonmark-spec/spec.txt";
   if (auto text = read_file(spec)) {

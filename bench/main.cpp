@@ -107,7 +107,8 @@ Cell cell_of(const Isolated& isolated) {
 
 std::filesystem::path write_documents(const std::vector<Document>& documents,
                                       std::vector<std::string>& files) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return {};
   const std::filesystem::path dir = pattern;
   for (const auto& document : documents) {
@@ -125,9 +126,11 @@ void print_speed_table(const std::vector<Document>& documents,
     headers.push_back(document.name + " MB/s");
     headers.push_back("ours ×");
   }
-  std::string title = "Speed (best of several runs; MB = 10^6 bytes; \"ours ×\" = time of the row / "
-                      "time of tessaline (plain))\n  documents:";
-  for (const auto& document : documents) title += " " + document.name + " " + megabytes(document.text.size());
+  std::string title =
+      "Speed (best of several runs; MB = 10^6 bytes; \"ours ×\" = time of the row / "
+      "time of tessaline (plain))\n  documents:";
+  for (const auto& document : documents)
+    title += " " + document.name + " " + megabytes(document.text.size());
   Table table(title, headers);
   const std::vector<Cell>& ours = rows.front().second;
   for (const auto& [name, cells] : rows) {
@@ -157,22 +160,24 @@ int print_pathological_table(const Settings& settings) {
     title += "\n  (quick run: sizes and depths are 1/" +
              std::to_string(settings.hostile_size_divisor) + " of those named)";
   }
-  Table table(title,
-      {"family", "dialect", "size n", "time n", "size 4n", "time 4n", "size ×", "time ×", "verdict"});
+  Table table(title, {"family", "dialect", "size n", "time n", "size 4n", "time 4n", "size ×",
+                      "time ×", "verdict"});
   for (const PathologicalFamily& family : pathological_families()) {
-    const auto convert = family.extended ? +[](std::string_view text, std::string& html) {
-      convert_markdown(text, MarkdownOptions::extended(), html);
-    } : +[](std::string_view text, std::string& html) {
-      convert_markdown(text, MarkdownOptions::plain(), html);
-    };
+    const auto convert =
+        family.extended
+            ? +[](std::string_view text,
+                  std::string& html) { convert_markdown(text, MarkdownOptions::extended(), html); }
+            : +[](std::string_view text, std::string& html) {
+                convert_markdown(text, MarkdownOptions::plain(), html);
+              };
     const std::size_t bytes = family.bytes / settings.hostile_size_divisor;
     const std::string small = family.make(bytes);
     const std::string large = family.make(4 * bytes);
     std::vector<std::string> line = {family.name, family.extended ? "extended" : "plain",
                                      megabytes(small.size())};
     auto measure = [&](const std::string& text) {
-      return cell_of(time_conversion(settings.hostile_min_runs, 0, settings.timeout_seconds, text,
-                                     convert));
+      return cell_of(
+          time_conversion(settings.hostile_min_runs, 0, settings.timeout_seconds, text, convert));
     };
     const Cell at_n = measure(small);
     if (!at_n.ok()) {
@@ -217,9 +222,9 @@ int run(const Settings& settings) {
   for (const Converter& converter : in_process_converters()) {
     std::vector<Cell> cells;
     for (const auto& document : documents) {
-      cells.push_back(cell_of(time_conversion(settings.min_runs, settings.min_total_seconds,
-                                              settings.timeout_seconds, document.text,
-                                              converter.convert)));
+      cells.push_back(
+          cell_of(time_conversion(settings.min_runs, settings.min_total_seconds,
+                                  settings.timeout_seconds, document.text, converter.convert)));
     }
     rows.emplace_back(converter.name, std::move(cells));
   }
@@ -258,13 +263,14 @@ int run(const Settings& settings) {
   const std::filesystem::path dir = write_documents(documents, files);
   const std::string addon = TESSALINE_ADDON_FILE;
   std::string node_error;
-  std::optional<long> addon_load_kib;               // the part of it that loading takes
+  std::optional<long> addon_load_kib;  // the part of it that loading takes
   if (addon.empty() || !std::filesystem::exists(addon)) {
     node_error = "the add-on was not built (" + addon + "); Node.js rows are missing";
   } else if (files.size() != documents.size()) {
     node_error = "could not write the documents to a temporary directory";
   } else {
-    const NodeSpeed speed = run_node_speed(addon, files, settings.min_runs, settings.min_total_seconds);
+    const NodeSpeed speed =
+        run_node_speed(addon, files, settings.min_runs, settings.min_total_seconds);
     node_error = speed.error;
     std::map<std::string, std::vector<Cell>> by_converter;
     std::vector<std::string> order;
@@ -315,8 +321,8 @@ int run(const Settings& settings) {
 
   int failed = print_pathological_table(settings) + corpus_failures;
   for (const auto& [name, cells] : rows) {
-    failed += static_cast<int>(std::count_if(cells.begin(), cells.end(),
-                                             [](const Cell& cell) { return !cell.ok(); }));
+    failed += static_cast<int>(
+        std::count_if(cells.begin(), cells.end(), [](const Cell& cell) { return !cell.ok(); }));
   }
   if (!node_error.empty()) ++failed;
   if (failed > 0) {
@@ -331,7 +337,8 @@ int run(const Settings& settings) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string_view(argv[1]) == "--peak-of") {
-    return tessaline::bench::peak_of_conversions(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    return tessaline::bench::peak_of_conversions(argv[2],
+                                                 std::vector<std::string>(argv + 3, argv + argc));
   }
   if (argc == 4 && std::string_view(argv[1]) == "--hostile-text") {
     return tessaline::bench::write_hostile_text(argv[2], argv[3]);

@@ -84,8 +84,12 @@ std::string tilde_floor(std::size_t bytes) { return repeat("~a~~b~", bytes); }
 std::string undefined_footnotes(std::size_t bytes) { return repeat("[^x] [^y]", bytes); }
 std::string footnote_chain(std::size_t bytes) { return repeat("[^x]: ", bytes) + "a\n"; }
 std::string unclosed_footnote_labels(std::size_t bytes) { return repeat("[^a ", bytes); }
-std::string heading_brace_groups(std::size_t bytes) { return "# a" + repeat(" {.c}", bytes) + "\n"; }
-std::string heading_pieces(std::size_t bytes) { return "# a {" + repeat(".c #i k=v ", bytes) + "}\n"; }
+std::string heading_brace_groups(std::size_t bytes) {
+  return "# a" + repeat(" {.c}", bytes) + "\n";
+}
+std::string heading_pieces(std::size_t bytes) {
+  return "# a {" + repeat(".c #i k=v ", bytes) + "}\n";
+}
 std::string many_headings(std::size_t bytes) { return repeat("# a {b {c} d\n", bytes); }
 
 // For the heading-id option: every heading has the same text, so each slug
@@ -106,7 +110,9 @@ std::string numbered_slugs_first(std::size_t bytes) {
 
 // For the front matter option: a fence that opens and never closes, so the
 // block is ordinary Markdown after a search to the end.
-std::string unclosed_front_matter(std::size_t bytes) { return "---\n" + repeat("key: value\n", bytes); }
+std::string unclosed_front_matter(std::size_t bytes) {
+  return "---\n" + repeat("key: value\n", bytes);
+}
 
 }  // namespace
 

@@ -26,8 +26,8 @@ void append_md4c_output(const MD_CHAR* text, MD_SIZE size, void* html) {
 // for regrowing it.
 void md4c_with(std::string_view markdown, std::string& html, unsigned flags) {
   html.reserve(html.size() + markdown.size() + markdown.size() / 4 + 64);
-  md_html(markdown.data(), static_cast<MD_SIZE>(markdown.size()), append_md4c_output, &html,
-          flags, 0);
+  md_html(markdown.data(), static_cast<MD_SIZE>(markdown.size()), append_md4c_output, &html, flags,
+          0);
 }
 
 void md4c_commonmark(std::string_view markdown, std::string& html) {
@@ -50,10 +50,8 @@ void cmark_commonmark(std::string_view markdown, std::string& html) {
 
 const std::vector<Converter>& in_process_converters() {
   static const std::vector<Converter> converters = {
-      {"tessaline (plain)", tessaline_plain},
-      {"tessaline (extended)", tessaline_extended},
-      {"md4c (CommonMark)", md4c_commonmark},
-      {"md4c (tables, strike, tasks)", md4c_extended},
+      {"tessaline (plain)", tessaline_plain},   {"tessaline (extended)", tessaline_extended},
+      {"md4c (CommonMark)", md4c_commonmark},   {"md4c (tables, strike, tasks)", md4c_extended},
       {"cmark (CommonMark)", cmark_commonmark},
   };
   return converters;

@@ -7,15 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace tessaline::bench {
 
-double best_seconds(const std::function<void()>& work, int min_runs,
-                    double min_total_seconds, int max_runs) {
+double best_seconds(const std::function<void()>& work, int min_runs, double min_total_seconds,
+                    int max_runs) {
   using Clock = std::chrono::steady_clock;
   double best = 1e300, total = 0;
   for (int run = 0; run < max_runs && (run < min_runs || total < min_total_seconds); ++run) {
@@ -74,8 +74,8 @@ IsolatedValues run_isolated_values(const std::function<std::vector<double>()>& m
 }
 
 Isolated run_isolated(const std::function<double()>& measure, double timeout_seconds) {
-  IsolatedValues isolated = run_isolated_values(
-      [&] { return std::vector<double>{measure()}; }, 1, timeout_seconds);
+  IsolatedValues isolated =
+      run_isolated_values([&] { return std::vector<double>{measure()}; }, 1, timeout_seconds);
   if (!isolated.values) return {std::nullopt, std::move(isolated.failure)};
   return {isolated.values->front(), {}};
 }

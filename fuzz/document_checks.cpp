@@ -56,8 +56,7 @@ void check_module_text(std::string_view html) {
   }
 }
 
-void check_dialect(std::string_view input, MarkdownOptions options,
-                   bool input_is_utf8) {
+void check_dialect(std::string_view input, MarkdownOptions options, bool input_is_utf8) {
   const char* dialect = options.empty() ? "plain" : "extended";
   const auto started = std::chrono::steady_clock::now();
 
@@ -69,18 +68,15 @@ void check_dialect(std::string_view input, MarkdownOptions options,
   std::string html;
   convert_markdown(input, options, html);
 
-  const std::chrono::duration<double> elapsed =
-      std::chrono::steady_clock::now() - started;
-  const double allowance =
-      kFixedAllowanceSeconds + kAllowancePerByteSeconds * input.size();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  const double allowance = kFixedAllowanceSeconds + kAllowancePerByteSeconds * input.size();
   if (elapsed.count() > allowance) {
-    fail("%s: two conversions of %zu bytes took %.3f s, more than %.3f s",
-         dialect, input.size(), elapsed.count(), allowance);
+    fail("%s: two conversions of %zu bytes took %.3f s, more than %.3f s", dialect, input.size(),
+         elapsed.count(), allowance);
   }
 
   if (html != checked_html) {
-    fail("%s: the conversion differs from the rendering of the same events",
-         dialect);
+    fail("%s: the conversion differs from the rendering of the same events", dialect);
   }
   if (input_is_utf8 && !source::is_valid_utf8(html)) {
     fail("%s: the HTML of a UTF-8 document is not UTF-8", dialect);

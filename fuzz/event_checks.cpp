@@ -9,23 +9,40 @@ namespace {
 
 const char* element_name(ElementKind kind) {
   switch (kind) {
-    case ElementKind::Paragraph: return "Paragraph";
-    case ElementKind::Heading: return "Heading";
-    case ElementKind::BlockQuote: return "BlockQuote";
-    case ElementKind::CodeBlock: return "CodeBlock";
-    case ElementKind::HtmlBlock: return "HtmlBlock";
-    case ElementKind::List: return "List";
-    case ElementKind::ListItem: return "ListItem";
-    case ElementKind::FootnoteDefinition: return "FootnoteDefinition";
-    case ElementKind::Table: return "Table";
-    case ElementKind::TableHead: return "TableHead";
-    case ElementKind::TableRow: return "TableRow";
-    case ElementKind::TableCell: return "TableCell";
-    case ElementKind::Emphasis: return "Emphasis";
-    case ElementKind::StrongEmphasis: return "StrongEmphasis";
-    case ElementKind::Strikethrough: return "Strikethrough";
-    case ElementKind::Link: return "Link";
-    case ElementKind::Image: return "Image";
+    case ElementKind::Paragraph:
+      return "Paragraph";
+    case ElementKind::Heading:
+      return "Heading";
+    case ElementKind::BlockQuote:
+      return "BlockQuote";
+    case ElementKind::CodeBlock:
+      return "CodeBlock";
+    case ElementKind::HtmlBlock:
+      return "HtmlBlock";
+    case ElementKind::List:
+      return "List";
+    case ElementKind::ListItem:
+      return "ListItem";
+    case ElementKind::FootnoteDefinition:
+      return "FootnoteDefinition";
+    case ElementKind::Table:
+      return "Table";
+    case ElementKind::TableHead:
+      return "TableHead";
+    case ElementKind::TableRow:
+      return "TableRow";
+    case ElementKind::TableCell:
+      return "TableCell";
+    case ElementKind::Emphasis:
+      return "Emphasis";
+    case ElementKind::StrongEmphasis:
+      return "StrongEmphasis";
+    case ElementKind::Strikethrough:
+      return "Strikethrough";
+    case ElementKind::Link:
+      return "Link";
+    case ElementKind::Image:
+      return "Image";
   }
   return "(unknown element)";
 }
@@ -60,8 +77,7 @@ bool is_extension_element(ElementKind kind) {
 // Elements that hold blocks: the document itself (no parent), block quotes,
 // list items and footnote definitions.
 bool holds_blocks(ElementKind parent) {
-  return parent == ElementKind::BlockQuote ||
-         parent == ElementKind::ListItem ||
+  return parent == ElementKind::BlockQuote || parent == ElementKind::ListItem ||
          parent == ElementKind::FootnoteDefinition;
 }
 
@@ -93,8 +109,8 @@ bool EventChecker::next(RenderEvent& event) {
   if (finished_) fail("the event source was asked again after its end");
   if (!parser_.next(event)) {
     if (!stack_.empty()) {
-      fail("the stream ended with %zu elements open, innermost %s",
-           stack_.size(), element_name(stack_.back().kind));
+      fail("the stream ended with %zu elements open, innermost %s", stack_.size(),
+           element_name(stack_.back().kind));
     }
     RenderEvent after;
     if (parser_.next(after)) fail("the parser yielded an event after its end");
@@ -108,8 +124,7 @@ bool EventChecker::next(RenderEvent& event) {
 
 void EventChecker::fail_here(const char* what) const {
   fail("event %zu: %s (inside %s, depth %zu)", event_count_, what,
-       stack_.empty() ? "the document" : element_name(stack_.back().kind),
-       stack_.size());
+       stack_.empty() ? "the document" : element_name(stack_.back().kind), stack_.size());
 }
 
 void EventChecker::check_text_view(std::string_view text) const {
@@ -169,8 +184,8 @@ void EventChecker::check_open(const RenderEvent& event) {
       if (!parent->had_head) fail_here("a TableRow before the TableHead");
       break;
     case ElementKind::TableCell:
-      if (parent == nullptr || (parent->kind != ElementKind::TableHead &&
-                                parent->kind != ElementKind::TableRow)) {
+      if (parent == nullptr ||
+          (parent->kind != ElementKind::TableHead && parent->kind != ElementKind::TableRow)) {
         fail_here("a TableCell outside a TableHead or TableRow");
       }
       if (parent->children >= stack_[stack_.size() - 2].columns) {
@@ -215,8 +230,8 @@ void EventChecker::check_open(const RenderEvent& event) {
   if (kind == ElementKind::Table && event.alignments().empty()) {
     fail_here("a table without columns");
   }
-  if (kind == ElementKind::Image && (event.link_kind == LinkKind::UriAutolink ||
-                                     event.link_kind == LinkKind::EmailAutolink)) {
+  if (kind == ElementKind::Image &&
+      (event.link_kind == LinkKind::UriAutolink || event.link_kind == LinkKind::EmailAutolink)) {
     fail_here("an image that is an autolink");
   }
   if (kind == ElementKind::Link && event.link_kind == LinkKind::EmailAutolink &&
@@ -233,8 +248,8 @@ void EventChecker::check_open(const RenderEvent& event) {
     if (kind == ElementKind::TableHead) mutable_parent.had_head = true;
     ++mutable_parent.children;
   }
-  stack_.push_back(OpenElement{kind, event.level, event.has_start, 0,
-                               event.alignments().size(), false});
+  stack_.push_back(
+      OpenElement{kind, event.level, event.has_start, 0, event.alignments().size(), false});
   if (is_inline_element(kind)) ++inline_depth_;
 }
 
@@ -242,21 +257,20 @@ void EventChecker::check_close(const RenderEvent& event) {
   const OpenElement* open = top();
   if (open == nullptr) fail_here("a Close with no element open");
   if (open->kind != event.element) {
-    fail("event %zu: Close of %s while %s is open", event_count_,
-         element_name(event.element), element_name(open->kind));
+    fail("event %zu: Close of %s while %s is open", event_count_, element_name(event.element),
+         element_name(open->kind));
   }
   if (event.element == ElementKind::Heading && event.level != open->level) {
-    fail("event %zu: heading opened at level %u and closed at level %u",
-         event_count_, unsigned{open->level}, unsigned{event.level});
+    fail("event %zu: heading opened at level %u and closed at level %u", event_count_,
+         unsigned{open->level}, unsigned{event.level});
   }
   if (event.element == ElementKind::List && event.ordered != open->ordered) {
     fail_here("a list closed with the other ordered flag than it opened with");
   }
-  if ((event.element == ElementKind::TableHead ||
-       event.element == ElementKind::TableRow) &&
+  if ((event.element == ElementKind::TableHead || event.element == ElementKind::TableRow) &&
       open->children != stack_[stack_.size() - 2].columns) {
-    fail("event %zu: a table row of %zu cells in a table of %zu columns",
-         event_count_, open->children, stack_[stack_.size() - 2].columns);
+    fail("event %zu: a table row of %zu cells in a table of %zu columns", event_count_,
+         open->children, stack_[stack_.size() - 2].columns);
   }
   if (event.element == ElementKind::Table && !open->had_head) {
     fail_here("a table without a TableHead");
@@ -267,15 +281,13 @@ void EventChecker::check_close(const RenderEvent& event) {
 
 void EventChecker::check_leaf(const RenderEvent& event) {
   const OpenElement* parent = top();
-  const ElementKind parent_kind =
-      parent != nullptr ? parent->kind : ElementKind::BlockQuote;
+  const ElementKind parent_kind = parent != nullptr ? parent->kind : ElementKind::BlockQuote;
   const bool at_top = parent == nullptr;
 
   switch (event.kind) {
     case EventKind::Text:
       if (!at_top && parent_kind == ElementKind::HtmlBlock) {
-        if (event.text.size() > 3 ||
-            event.text.find_first_not_of(' ') != std::string_view::npos) {
+        if (event.text.size() > 3 || event.text.find_first_not_of(' ') != std::string_view::npos) {
           fail_here("a Text in an HtmlBlock that is not up to three spaces");
         }
         break;
@@ -317,8 +329,7 @@ void EventChecker::check_leaf(const RenderEvent& event) {
       if (!at_top && parent->children == 0) {
         if (parent_kind == ElementKind::ListItem) {
           placed = true;
-        } else if ((parent_kind == ElementKind::Paragraph ||
-                    parent_kind == ElementKind::Heading) &&
+        } else if ((parent_kind == ElementKind::Paragraph || parent_kind == ElementKind::Heading) &&
                    stack_.size() >= 2) {
           const OpenElement& item = stack_[stack_.size() - 2];
           placed = item.kind == ElementKind::ListItem && item.children == 1;
@@ -332,14 +343,11 @@ void EventChecker::check_leaf(const RenderEvent& event) {
       break;
   }
 
-  if (!at_top && (parent_kind == ElementKind::CodeBlock) &&
-      event.kind != EventKind::Text) {
+  if (!at_top && (parent_kind == ElementKind::CodeBlock) && event.kind != EventKind::Text) {
     fail_here("a code block holding something other than Text");
   }
-  if (!at_top && (parent_kind == ElementKind::List ||
-                  parent_kind == ElementKind::Table ||
-                  parent_kind == ElementKind::TableHead ||
-                  parent_kind == ElementKind::TableRow)) {
+  if (!at_top && (parent_kind == ElementKind::List || parent_kind == ElementKind::Table ||
+                  parent_kind == ElementKind::TableHead || parent_kind == ElementKind::TableRow)) {
     fail_here("a leaf event directly inside a list or table structure");
   }
   if (!at_top) ++stack_.back().children;

@@ -17,8 +17,7 @@ namespace tessaline::fuzz {
 
 // Ends the process with `what` on standard error, so that the fuzzer keeps
 // the input as a finding. `what` is a printf-style format.
-[[noreturn]] void fail(const char* what, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fail(const char* what, ...) __attribute__((format(printf, 1, 2)));
 
 // An event source that hands on the events of a MarkdownParser unchanged and
 // checks each one against the events before it; a broken property fails at
@@ -34,11 +33,11 @@ class EventChecker {
  private:
   struct OpenElement {
     ElementKind kind;
-    std::uint8_t level;     // Heading
-    bool ordered;           // List
-    std::size_t children;   // events directly inside it so far
-    std::size_t columns;    // Table: the number of alignments
-    bool had_head;          // Table
+    std::uint8_t level;    // Heading
+    bool ordered;          // List
+    std::size_t children;  // events directly inside it so far
+    std::size_t columns;   // Table: the number of alignments
+    bool had_head;         // Table
   };
 
   void check(const RenderEvent& event);
@@ -46,9 +45,7 @@ class EventChecker {
   void check_close(const RenderEvent& event);
   void check_leaf(const RenderEvent& event);
   void check_text_view(std::string_view text) const;
-  const OpenElement* top() const {
-    return stack_.empty() ? nullptr : &stack_.back();
-  }
+  const OpenElement* top() const { return stack_.empty() ? nullptr : &stack_.back(); }
   [[noreturn]] void fail_here(const char* what) const;
 
   MarkdownParser parser_;

@@ -18,16 +18,14 @@ void CallContext::fetch_arguments() {
   const NodeApiTable& api = node_api();
   std::size_t count = arguments_.inline_handles.size();
   check_status(
-      api.get_cb_info(env_, info_, &count, arguments_.inline_handles.data(),
-                      nullptr, nullptr),
+      api.get_cb_info(env_, info_, &count, arguments_.inline_handles.data(), nullptr, nullptr),
       "napi_get_cb_info");
   if (count > arguments_.inline_handles.size()) {
     arguments_.spilled_handles.resize(count);
     std::size_t capacity = count;
-    check_status(
-        api.get_cb_info(env_, info_, &capacity,
-                        arguments_.spilled_handles.data(), nullptr, nullptr),
-        "napi_get_cb_info");
+    check_status(api.get_cb_info(env_, info_, &capacity, arguments_.spilled_handles.data(), nullptr,
+                                 nullptr),
+                 "napi_get_cb_info");
     if (capacity < count) count = capacity;
   }
   arguments_.count = count;

@@ -24,10 +24,8 @@ Outcome html_bytes_of_file(CallContext& context);
 Outcome html_of_text(CallContext& context);
 
 // The Node-API callbacks of the three functions.
-napi_value html_of_file_trampoline(napi_env env,
-                                   napi_callback_info info) noexcept;
+napi_value html_of_file_trampoline(napi_env env, napi_callback_info info) noexcept;
 napi_value html_bytes_of_file_trampoline(napi_env env, napi_callback_info info) noexcept;
-napi_value html_of_text_trampoline(napi_env env,
-                                   napi_callback_info info) noexcept;
+napi_value html_of_text_trampoline(napi_env env, napi_callback_info info) noexcept;
 
 }  // namespace tessaline::addon

@@ -15,11 +15,10 @@ class InternalFailure : public std::exception {
  public:
   // A Node-API call answered with `status`. The failure carries no message
   // text for JavaScript; the call and the status go into the report.
-  static InternalFailure unexpected_status(const char* call,
-                                           napi_status status) {
-    return InternalFailure(std::string(call) + " answered with status " +
-                               std::to_string(static_cast<int>(status)),
-                           std::nullopt);
+  static InternalFailure unexpected_status(const char* call, napi_status status) {
+    return InternalFailure(
+        std::string(call) + " answered with status " + std::to_string(static_cast<int>(status)),
+        std::nullopt);
   }
 
   // A failure whose `message` becomes part of the thrown error's message.
@@ -46,8 +45,7 @@ class InternalFailure : public std::exception {
 // was terminated, or the process is exiting): JavaScript can no longer run
 // there, so a call can only end without a value. Not a broken invariant.
 inline bool is_shutting_down(napi_status status) {
-  return status == napi_pending_exception || status == napi_closing ||
-         status == napi_cannot_run_js;
+  return status == napi_pending_exception || status == napi_closing || status == napi_cannot_run_js;
 }
 
 // Raises an InternalFailure unless `status` is success.

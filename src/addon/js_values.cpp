@@ -181,7 +181,8 @@ napi_value create_result_bytes(napi_env env, std::string&& text) {
   const napi_status status =
       api.create_buffer_copy(env, text.size(), text.data(), nullptr, &result);
   if (is_shutting_down(status)) throw EnvironmentClosing{};
-  if (status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(text.size()));
+  if (status != napi_ok)
+    throw InternalFailure::with_message(source::result_overflow_text(text.size()));
   return result;
 }
 

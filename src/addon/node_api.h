@@ -54,8 +54,7 @@ typedef enum {
 } napi_valuetype;
 
 typedef napi_value (*napi_callback)(napi_env env, napi_callback_info info);
-typedef void (*napi_finalize)(napi_env env, void* finalize_data,
-                              void* finalize_hint);
+typedef void (*napi_finalize)(napi_env env, void* finalize_data, void* finalize_hint);
 
 // The conversion options, the result objects and the asynchronous forms.
 typedef struct napi_handle_scope__* napi_handle_scope;
@@ -77,8 +76,7 @@ typedef enum {
 } napi_typedarray_type;
 
 typedef void (*napi_async_execute_callback)(napi_env env, void* data);
-typedef void (*napi_async_complete_callback)(napi_env env, napi_status status,
-                                             void* data);
+typedef void (*napi_async_complete_callback)(napi_env env, napi_status status, void* data);
 
 }  // extern "C"
 
@@ -87,20 +85,17 @@ namespace tessaline::addon {
 // One pointer type per Node-API function, named after the function.
 namespace node_api_fn {
 using get_version = napi_status (*)(napi_env, std::uint32_t*);
-using create_function = napi_status (*)(napi_env, const char*, std::size_t,
-                                        napi_callback, void*, napi_value*);
-using create_string_utf8 = napi_status (*)(napi_env, const char*, std::size_t,
-                                           napi_value*);
-using set_property = napi_status (*)(napi_env, napi_value, napi_value,
-                                     napi_value);
-using get_cb_info = napi_status (*)(napi_env, napi_callback_info, std::size_t*,
-                                    napi_value*, napi_value*, void**);
+using create_function = napi_status (*)(napi_env, const char*, std::size_t, napi_callback, void*,
+                                        napi_value*);
+using create_string_utf8 = napi_status (*)(napi_env, const char*, std::size_t, napi_value*);
+using set_property = napi_status (*)(napi_env, napi_value, napi_value, napi_value);
+using get_cb_info = napi_status (*)(napi_env, napi_callback_info, std::size_t*, napi_value*,
+                                    napi_value*, void**);
 using type_of = napi_status (*)(napi_env, napi_value, napi_valuetype*);
-using get_value_string_utf8 = napi_status (*)(napi_env, napi_value, char*,
-                                              std::size_t, std::size_t*);
+using get_value_string_utf8 = napi_status (*)(napi_env, napi_value, char*, std::size_t,
+                                              std::size_t*);
 using get_value_bool = napi_status (*)(napi_env, napi_value, bool*);
-using create_error = napi_status (*)(napi_env, napi_value, napi_value,
-                                     napi_value*);
+using create_error = napi_status (*)(napi_env, napi_value, napi_value, napi_value*);
 using throw_error = napi_status (*)(napi_env, napi_value);
 using is_exception_pending = napi_status (*)(napi_env, bool*);
 using get_and_clear_last_exception = napi_status (*)(napi_env, napi_value*);
@@ -127,28 +122,20 @@ using close_handle_scope = napi_status (*)(napi_env, napi_handle_scope);
 using create_promise = napi_status (*)(napi_env, napi_deferred*, napi_value*);
 using settle_deferred = napi_status (*)(napi_env, napi_deferred, napi_value);
 using create_async_work = napi_status (*)(napi_env, napi_value, napi_value,
-                                          napi_async_execute_callback,
-                                          napi_async_complete_callback, void*,
-                                          napi_async_work*);
+                                          napi_async_execute_callback, napi_async_complete_callback,
+                                          void*, napi_async_work*);
 using async_work_call = napi_status (*)(napi_env, napi_async_work);  // queue, delete
 
 // Optional: a host that lacks them is served by create_string_utf8.
-using adjust_external_memory = napi_status (*)(napi_env, std::int64_t,
-                                               std::int64_t*);
+using adjust_external_memory = napi_status (*)(napi_env, std::int64_t, std::int64_t*);
 using get_value_string_utf16 = napi_status (*)(napi_env, napi_value, char16_t*, std::size_t,
-                                              std::size_t*);
-using create_buffer_copy = napi_status (*)(napi_env, std::size_t, const void*, void**,
-                                          napi_value*);
-using create_string_utf16 = napi_status (*)(napi_env, const char16_t*,
-                                            std::size_t, napi_value*);
-using create_external_string_latin1 = napi_status (*)(napi_env, char*,
-                                                      std::size_t,
-                                                      napi_finalize, void*,
-                                                      napi_value*, bool*);
-using create_external_string_utf16 = napi_status (*)(napi_env, char16_t*,
-                                                     std::size_t,
-                                                     napi_finalize, void*,
-                                                     napi_value*, bool*);
+                                               std::size_t*);
+using create_buffer_copy = napi_status (*)(napi_env, std::size_t, const void*, void**, napi_value*);
+using create_string_utf16 = napi_status (*)(napi_env, const char16_t*, std::size_t, napi_value*);
+using create_external_string_latin1 = napi_status (*)(napi_env, char*, std::size_t, napi_finalize,
+                                                      void*, napi_value*, bool*);
+using create_external_string_utf16 = napi_status (*)(napi_env, char16_t*, std::size_t,
+                                                     napi_finalize, void*, napi_value*, bool*);
 }  // namespace node_api_fn
 
 }  // namespace tessaline::addon

@@ -108,20 +108,17 @@ void node_api_setup(napi_env env) {
     end_process(std::string("Failed to find N-API version: ") +
                 (error ? error : "napi_get_version has a null address"));
   }
-  auto get_version =
-      reinterpret_cast<node_api_fn::get_version>(get_version_symbol);
+  auto get_version = reinterpret_cast<node_api_fn::get_version>(get_version_symbol);
   std::uint32_t version = 0;
   if (napi_status status = get_version(env, &version); status != napi_ok) {
-    end_process("napi_get_version answered with status " +
-                std::to_string(status));
+    end_process("napi_get_version answered with status " + std::to_string(status));
   }
   if (version < kRequiredNodeApiVersion) {
     std::fprintf(stderr,
                  "Minimum required Node-API version %u, found %u.\n\n"
                  "See the Node-API support matrix for more details: "
                  "https://nodejs.org/api/n-api.html#node-api-version-matrix\n",
-                 static_cast<unsigned>(kRequiredNodeApiVersion),
-                 static_cast<unsigned>(version));
+                 static_cast<unsigned>(kRequiredNodeApiVersion), static_cast<unsigned>(version));
   }
 
   resolve(host, "napi_create_function", table.create_function);
@@ -135,8 +132,7 @@ void node_api_setup(napi_env env) {
   resolve(host, "napi_create_type_error", table.create_type_error);
   resolve(host, "napi_throw", table.throw_error);
   resolve(host, "napi_is_exception_pending", table.is_exception_pending);
-  resolve(host, "napi_get_and_clear_last_exception",
-          table.get_and_clear_last_exception);
+  resolve(host, "napi_get_and_clear_last_exception", table.get_and_clear_last_exception);
   resolve_optional(host, "napi_adjust_external_memory", table.adjust_external_memory);
   resolve_optional(host, "napi_create_string_utf16", table.create_string_utf16);
   resolve_optional(host, "napi_create_buffer_copy", table.create_buffer_copy);
@@ -183,16 +179,14 @@ void ensure_node_api_setup(napi_env env) {
   SetupState state = setup_state.load(std::memory_order_acquire);
   if (state == SetupState::Done) return;
   if (state == SetupState::NotRun &&
-      setup_state.compare_exchange_strong(state, SetupState::Running,
-                                          std::memory_order_acquire)) {
+      setup_state.compare_exchange_strong(state, SetupState::Running, std::memory_order_acquire)) {
     node_api_setup(env);
     setup_state.store(SetupState::Done, std::memory_order_release);
     setup_state.notify_all();
     return;
   }
   // Another thread is running the setup: wait until it marks it done.
-  while ((state = setup_state.load(std::memory_order_acquire)) !=
-         SetupState::Done) {
+  while ((state = setup_state.load(std::memory_order_acquire)) != SetupState::Done) {
     setup_state.wait(state, std::memory_order_acquire);
   }
 }

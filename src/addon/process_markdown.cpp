@@ -20,8 +20,7 @@ Outcome process_markdown(CallContext& context) {
     return throw_error(env, ErrorClass::TypeError, "not enough arguments");
   }
   if (type_of(env, *path_argument) != napi_string) {
-    return throw_error(env, ErrorClass::TypeError,
-                       "failed to downcast any to string");
+    return throw_error(env, ErrorClass::TypeError, "failed to downcast any to string");
   }
   std::string path = string_value(env, *path_argument);
 
@@ -30,13 +29,11 @@ Outcome process_markdown(CallContext& context) {
     return throw_error(env, ErrorClass::TypeError, "not enough arguments");
   }
   if (type_of(env, *extensions_argument) != napi_boolean) {
-    return throw_error(env, ErrorClass::TypeError,
-                       "failed to downcast any to boolean");
+    return throw_error(env, ErrorClass::TypeError, "failed to downcast any to boolean");
   }
   bool extensions = false;
-  check_status(
-      node_api().get_value_bool(env, *extensions_argument, &extensions),
-      "napi_get_value_bool");
+  check_status(node_api().get_value_bool(env, *extensions_argument, &extensions),
+               "napi_get_value_bool");
 
   return convert_file(env, path, extensions, source::ResultForm::ModuleText);
 }
@@ -50,13 +47,12 @@ Outcome convert_file(napi_env env, const std::string& path, bool extensions,
       return throw_error(env, ErrorClass::Error,
                          "Failed to read file " + path + ": " + error->display_text);
     }
-    result = source::convert_source(std::get<source::SourceText>(std::move(read)), extensions,
-                                    form);
+    result =
+        source::convert_source(std::get<source::SourceText>(std::move(read)), extensions, form);
   } catch (const std::bad_alloc&) {
   }
   if (!result) {
-    return throw_error(env, ErrorClass::Error,
-                       "Failed to read file " + path + ": out of memory");
+    return throw_error(env, ErrorClass::Error, "Failed to read file " + path + ": out of memory");
   }
   return Outcome::value(value == ResultValue::Bytes
                             ? create_result_bytes(env, std::move(*result))

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "addon/async_conversion.h"
 #include "addon/call_context.h"
 #include "addon/fatal.h"
-#include "addon/async_conversion.h"
 #include "addon/html_conversion.h"
 #include "addon/node_api_table.h"
 #include "addon/process_markdown.h"
@@ -30,12 +30,12 @@ void require_success(napi_status status, const char* call) {
 
 // Stores a function named `name` on `exports`, for the helpers beside
 // processMarkdown.
-napi_status add_function(napi_env env, napi_value exports,
-                         std::string_view name, napi_callback callback) {
+napi_status add_function(napi_env env, napi_value exports, std::string_view name,
+                         napi_callback callback) {
   const NodeApiTable& api = node_api();
   napi_value function;
-  napi_status status = api.create_function(env, name.data(), name.size(),
-                                           callback, nullptr, &function);
+  napi_status status =
+      api.create_function(env, name.data(), name.size(), callback, nullptr, &function);
   if (status != napi_ok) return status;
   napi_value key;
   status = api.create_string_utf8(env, name.data(), name.size(), &key);
@@ -48,15 +48,13 @@ napi_status add_function(napi_env env, napi_value exports,
 napi_status main(napi_env env, napi_value exports) {
   const NodeApiTable& api = node_api();
   napi_value function;
-  napi_status status =
-      api.create_function(env, kFunctionName.data(), kFunctionName.size(),
-                          call_trampoline, nullptr, &function);
+  napi_status status = api.create_function(env, kFunctionName.data(), kFunctionName.size(),
+                                           call_trampoline, nullptr, &function);
   if (status == napi_pending_exception) return status;
   require_success(status, "napi_create_function");
 
   napi_value key;
-  status = api.create_string_utf8(env, kPropertyName.data(),
-                                  kPropertyName.size(), &key);
+  status = api.create_string_utf8(env, kPropertyName.data(), kPropertyName.size(), &key);
   if (status != napi_ok) return status;
   status = api.set_property(env, exports, key, function);
   if (status != napi_ok) return status;
@@ -87,12 +85,10 @@ napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
   return run_call(env, info, process_markdown);
 }
 
-napi_value run_call(napi_env env, napi_callback_info info,
-                    Outcome (*body)(CallContext&)) noexcept {
+napi_value run_call(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept {
   void* data = nullptr;
-  require_success(
-      node_api().get_cb_info(env, info, nullptr, nullptr, nullptr, &data),
-      "napi_get_cb_info");
+  require_success(node_api().get_cb_info(env, info, nullptr, nullptr, nullptr, &data),
+                  "napi_get_cb_info");
   CallContext context(env, info);
   try {
     Outcome outcome = body(context);
@@ -111,8 +107,7 @@ napi_value run_call(napi_env env, napi_callback_info info,
 }
 
 void throw_internal_failure(napi_env env, const InternalFailure& failure) {
-  std::fprintf(stderr, "tessaline: internal failure: %s\n",
-               failure.report().c_str());
+  std::fprintf(stderr, "tessaline: internal failure: %s\n", failure.report().c_str());
 
   std::string message = kInternalFailurePrefix;
   if (failure.message()) {

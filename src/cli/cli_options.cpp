@@ -129,16 +129,14 @@ std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv) {
   return options;
 }
 
-std::string output_path_for(const std::string& dir, const std::string& input,
-                            bool module) {
+std::string output_path_for(const std::string& dir, const std::string& input, bool module) {
   std::string_view name = input;
   while (name.size() > 1 && name.ends_with('/')) name.remove_suffix(1);
   if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
     name.remove_prefix(slash + 1);
   }
   // A leading dot names a hidden file rather than starting an extension.
-  if (std::size_t dot = name.rfind('.');
-      dot != std::string_view::npos && dot > 0) {
+  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
     name = name.substr(0, dot);
   }
   std::string path = dir;

@@ -21,7 +21,7 @@ struct CliOptions {
   bool help = false;
   bool version = false;
   std::optional<std::string> output_dir;  // none: write to standard output
-  unsigned jobs = 0;  // inputs converted at once with -o; 0 before parsing
+  unsigned jobs = 0;                      // inputs converted at once with -o; 0 before parsing
   // Input paths; "-" (or none at all) stands for standard input.
   std::vector<std::string> inputs;
 };
@@ -34,8 +34,7 @@ std::variant<CliOptions, UsageError> parse_command_line(int argc, char** argv);
 
 // The output path for `input` inside `dir`: its file name with the last
 // extension replaced by ".html", or ".js" for module text.
-std::string output_path_for(const std::string& dir, const std::string& input,
-                            bool module);
+std::string output_path_for(const std::string& dir, const std::string& input, bool module);
 
 extern const char kUsageText[];
 

@@ -2,8 +2,8 @@
 // the Node.js add-on as a command-line program.
 #include <unistd.h>
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -32,14 +32,12 @@ using source::ReadResult;
 using source::SourceText;
 
 void report(std::string_view message) {
-  std::fprintf(stderr, "tessaline: %.*s\n", static_cast<int>(message.size()),
-               message.data());
+  std::fprintf(stderr, "tessaline: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
 // The HTML, or the module text, of the source that `read` holds, or why it
 // could not be read.
-std::variant<std::string, ReadError> output_of(ReadResult read,
-                                               const CliOptions& options) {
+std::variant<std::string, ReadError> output_of(ReadResult read, const CliOptions& options) {
   if (auto* error = std::get_if<ReadError>(&read)) return std::move(*error);
   const SourceText& source = std::get<SourceText>(read);
   std::string html;
@@ -55,8 +53,7 @@ std::variant<std::string, ReadError> output_of(ReadResult read,
     render_document(source.view(), document_options, document);
     html = std::move(document.html);
   } else {
-    convert_markdown(source.view(),
-                     MarkdownOptions::for_extensions(options.extensions), html);
+    convert_markdown(source.view(), MarkdownOptions::for_extensions(options.extensions), html);
   }
   if (!options.module) return html;
   return source::build_module_text(html);
@@ -65,8 +62,7 @@ std::variant<std::string, ReadError> output_of(ReadResult read,
 // Reads and converts one source. Running out of memory for one large input
 // is that input's failure, reported like the other reasons it can fail.
 template <typename Read>
-std::variant<std::string, ReadError> convert_source(Read read,
-                                                    const CliOptions& options) {
+std::variant<std::string, ReadError> convert_source(Read read, const CliOptions& options) {
   try {
     return output_of(read(), options);
   } catch (const std::bad_alloc&) {
@@ -85,8 +81,7 @@ int convert_to_stdout(const CliOptions& options) {
       options);
   if (auto* error = std::get_if<ReadError>(&output)) {
     report(from_stdin ? "Failed to read standard input: " + error->display_text
-                      : "Failed to read file " + options.inputs[0] + ": " +
-                            error->display_text);
+                      : "Failed to read file " + options.inputs[0] + ": " + error->display_text);
     return 1;
   }
   if (auto error = write_standard_output(std::get<std::string>(output))) {
@@ -121,8 +116,8 @@ bool outputs_are_safe(const CliOptions& options) {
     if (!identity) continue;
     for (const auto& [input_identity, input_path] : inputs) {
       if (input_identity == *identity) {
-        report("output " + output + " is the same file as input " +
-               *input_path + "; nothing was written");
+        report("output " + output + " is the same file as input " + *input_path +
+               "; nothing was written");
         return false;
       }
     }
@@ -132,17 +127,14 @@ bool outputs_are_safe(const CliOptions& options) {
 
 // Converts `input` into its file in the output directory; the line to
 // report when that fails.
-std::optional<std::string> convert_to_file(const std::string& input,
-                                           const CliOptions& options) {
-  auto output =
-      convert_source([&] { return source::read_source_file(input); }, options);
+std::optional<std::string> convert_to_file(const std::string& input, const CliOptions& options) {
+  auto output = convert_source([&] { return source::read_source_file(input); }, options);
   if (auto* read_error = std::get_if<ReadError>(&output)) {
     return "Failed to read file " + input + ": " + read_error->display_text;
   }
   std::string path = output_path_for(*options.output_dir, input, options.module);
   if (auto write_error = replace_file(path, std::get<std::string>(output))) {
-    return "Failed to write file " + path + ": " +
-           source::os_error_text(*write_error);
+    return "Failed to write file " + path + ": " + source::os_error_text(*write_error);
   }
   return std::nullopt;
 }
@@ -155,8 +147,8 @@ int convert_to_directory(const CliOptions& options) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
-    report("Failed to create directory " + dir + ": " + error.message() +
-           " (os error " + std::to_string(error.value()) + ")");
+    report("Failed to create directory " + dir + ": " + error.message() + " (os error " +
+           std::to_string(error.value()) + ")");
     return 1;
   }
   // Each input is read, converted and written by one of the threads; its
@@ -206,8 +198,7 @@ int run(int argc, char** argv) {
   const CliOptions& options = std::get<CliOptions>(parsed);
   if (options.help) return print(kUsageText);
   if (options.version) return print("tessaline " TESSALINE_VERSION "\n");
-  return options.output_dir ? convert_to_directory(options)
-                            : convert_to_stdout(options);
+  return options.output_dir ? convert_to_directory(options) : convert_to_stdout(options);
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ std::optional<int> write_and_close(int fd, std::string_view text) {
 // The directory part of `path` with its final slash ("" for none).
 std::string_view directory_of(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view()
-                                         : path.substr(0, slash + 1);
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 // Opens a new file of a name no other file has next to `path`, with the mode
@@ -44,12 +43,11 @@ std::string_view directory_of(std::string_view path) {
 // errno set. A hidden name keeps the half-written file out of listings.
 int open_unique_sibling(const std::string& path, std::string& name) {
   static unsigned counter = 0;
-  const std::string prefix = std::string(directory_of(path)) + ".tessaline-" +
-                             std::to_string(::getpid()) + "-";
+  const std::string prefix =
+      std::string(directory_of(path)) + ".tessaline-" + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 1000; ++attempt) {
     name = prefix + std::to_string(counter++) + ".tmp";
-    int fd = ::open(name.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

@@ -5,8 +5,7 @@
 
 namespace tessaline {
 
-void convert_markdown(std::string_view source, MarkdownOptions options,
-                      std::string& html) {
+void convert_markdown(std::string_view source, MarkdownOptions options, std::string& html) {
   // HTML is usually a little longer than its source; one reservation up
   // front keeps the output from being copied as it grows.
   html.reserve(html.size() + source.size() + source.size() / 4 + 64);

@@ -10,7 +10,6 @@
 namespace tessaline {
 
 // Appends the HTML of `source` in the dialect `options` selects to `html`.
-void convert_markdown(std::string_view source, MarkdownOptions options,
-                      std::string& html);
+void convert_markdown(std::string_view source, MarkdownOptions options, std::string& html);
 
 }  // namespace tessaline

@@ -74,10 +74,10 @@ struct HeadingDecoration {
 // is owned by the parser that made the event and lives as long as the texts
 // it points into.
 struct EventDetail {
-  std::string_view destination;      // Link and Image, Open
-  std::string_view title;            // Link and Image, Open; empty for none
-  std::string_view reference_label;  // Link and Image, Open
-  std::string_view info_string;      // CodeBlock, Open (fenced blocks only)
+  std::string_view destination;                 // Link and Image, Open
+  std::string_view title;                       // Link and Image, Open; empty for none
+  std::string_view reference_label;             // Link and Image, Open
+  std::string_view info_string;                 // CodeBlock, Open (fenced blocks only)
   const HeadingDecoration* heading = nullptr;   // Heading, Open; null for none
   std::span<const ColumnAlignment> alignments;  // Table, Open
   std::uint64_t start = 0;                      // List, Open, when has_start
@@ -92,11 +92,11 @@ struct RenderEvent {
   EventKind kind = EventKind::Text;
   ElementKind element = ElementKind::Paragraph;  // Open and Close
 
-  std::uint8_t level = 0;   // Heading, Open and Close: 1 to 6
-  bool ordered = false;     // List, Close: true for an ordered list
-  bool has_start = false;   // List, Open: true exactly for ordered lists
-  bool fenced = false;      // CodeBlock, Open
-  bool checked = false;     // TaskMarker
+  std::uint8_t level = 0;                 // Heading, Open and Close: 1 to 6
+  bool ordered = false;                   // List, Close: true for an ordered list
+  bool has_start = false;                 // List, Open: true exactly for ordered lists
+  bool fenced = false;                    // CodeBlock, Open
+  bool checked = false;                   // TaskMarker
   LinkKind link_kind = LinkKind::Inline;  // Link and Image, Open
 
   // Text, CodeSpan, RawHtml, InlineRawHtml; the label of a FootnoteRef and

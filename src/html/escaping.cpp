@@ -1,10 +1,10 @@
 #include "html/escaping.h"
 
-#include "html/output_buffer.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "html/output_buffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,10 +55,9 @@ constexpr std::array<bool, 128> kUrlSafe = make_url_safe_table();
 template <bool quotes>
 unsigned entity_mask(const char* p) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hits = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')),
-                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8('<'))),
-      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('>')));
+  __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')),
+                                           _mm_cmpeq_epi8(chunk, _mm_set1_epi8('<'))),
+                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8('>')));
   if constexpr (quotes) {
     hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
                                            _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\''))));
@@ -95,8 +94,7 @@ const char* find_next_entity(const char* p, const char* begin, const char* end,
 }
 
 template <bool quotes, typename Out>
-void escape_with_entities(Out& out, std::string_view text,
-                          const EntityTable& table) {
+void escape_with_entities(Out& out, std::string_view text, const EntityTable& table) {
   const char* run = text.data();
   const char* const end = run + text.size();
   for (;;) {

@@ -7,15 +7,12 @@
 namespace tessaline {
 namespace {
 
-bool ends_with_line_feed(std::string_view text) {
-  return !text.empty() && text.back() == '\n';
-}
+bool ends_with_line_feed(std::string_view text) { return !text.empty() && text.back() == '\n'; }
 
 // "h1" to "h6"; a level outside that range is held to it so the tag stays
 // well formed.
 std::string_view heading_tag(std::uint8_t level) {
-  static constexpr std::string_view kTags[] = {"h1", "h2", "h3",
-                                               "h4", "h5", "h6"};
+  static constexpr std::string_view kTags[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
   if (level < 1) level = 1;
   if (level > 6) level = 6;
   return kTags[level - 1];
@@ -43,7 +40,8 @@ std::string_view code_language(std::string_view info_string) {
 
 // onclick, ONLOAD, ...: the attributes through which HTML runs script.
 bool is_event_handler_name(std::string_view name) {
-  return name.size() >= 2 && (name[0] == 'o' || name[0] == 'O') && (name[1] == 'n' || name[1] == 'N');
+  return name.size() >= 2 && (name[0] == 'o' || name[0] == 'O') &&
+         (name[1] == 'n' || name[1] == 'N');
 }
 
 }  // namespace
@@ -95,9 +93,8 @@ void HtmlRenderer::write_event(const RenderEvent& event) {
       guarded("\n<hr />\n");
       return;
     case EventKind::TaskMarker:
-      literal(event.checked
-                  ? "<input disabled=\"\" type=\"checkbox\" checked=\"\"/>\n"
-                  : "<input disabled=\"\" type=\"checkbox\"/>\n");
+      literal(event.checked ? "<input disabled=\"\" type=\"checkbox\" checked=\"\"/>\n"
+                            : "<input disabled=\"\" type=\"checkbox\"/>\n");
       return;
   }
 }
@@ -161,8 +158,7 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       literal("</sup>");
       return;
     case ElementKind::Table:
-      column_alignments_.assign(event.alignments().begin(),
-                                event.alignments().end());
+      column_alignments_.assign(event.alignments().begin(), event.alignments().end());
       literal("<table>");
       return;
     case ElementKind::TableHead:
@@ -187,9 +183,7 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       literal("<del>");
       return;
     case ElementKind::Link:
-      out_.append(event.link_kind == LinkKind::EmailAutolink
-                      ? "<a href=\"mailto:"
-                      : "<a href=\"");
+      out_.append(event.link_kind == LinkKind::EmailAutolink ? "<a href=\"mailto:" : "<a href=\"");
       if (event.link_kind == LinkKind::EmailAutolink) {
         escape_url(out_, event.destination());
       } else {
@@ -312,8 +306,7 @@ void HtmlRenderer::close_image() {
   image_title_ = {};
 }
 
-void HtmlRenderer::write_heading_decoration(
-    const HeadingDecoration& decoration) {
+void HtmlRenderer::write_heading_decoration(const HeadingDecoration& decoration) {
   if (decoration.id) {
     out_.append(" id=\"");
     escape_attribute(out_, *decoration.id);
@@ -380,8 +373,7 @@ void HtmlRenderer::write_number(std::uint64_t number) {
 }
 
 std::uint64_t HtmlRenderer::footnote_number(std::string_view label) {
-  if (auto found = footnote_numbers_.find(label);
-      found != footnote_numbers_.end()) {
+  if (auto found = footnote_numbers_.find(label); found != footnote_numbers_.end()) {
     return found->second;
   }
   const std::uint64_t number = footnote_numbers_.size() + 1;

@@ -84,9 +84,7 @@ class HtmlRenderer {
   }
   // `text` begins with a line feed, which is dropped when the output is
   // already at the start of a line.
-  void guarded(std::string_view text) {
-    literal(ends_with_newline_ ? text.substr(1) : text);
-  }
+  void guarded(std::string_view text) { literal(ends_with_newline_ ? text.substr(1) : text); }
 
   OutputBuffer out_;  // trims `out` to what was written when the renderer ends
   RenderOptions options_;
@@ -100,8 +98,7 @@ class HtmlRenderer {
   TableSection table_section_ = TableSection::Head;
   std::size_t cell_index_ = 0;
   std::vector<ColumnAlignment> column_alignments_;
-  std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>>
-      footnote_numbers_;
+  std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>> footnote_numbers_;
   // While an image's description is being written: 1 + the depth of the
   // elements opened inside it, and the title written once it ends.
   std::size_t image_depth_ = 0;
@@ -115,7 +112,9 @@ class HtmlRenderer {
 template <EventSource Source>
 void render_html(Source& source, std::string& out, const RenderOptions& options = {}) {
   HtmlRenderer renderer(out, options);
-  if constexpr (requires { { source.next_batch() } -> std::same_as<std::span<const RenderEvent>>; }) {
+  if constexpr (requires {
+                  { source.next_batch() } -> std::same_as<std::span<const RenderEvent>>;
+                }) {
     for (auto batch = source.next_batch(); !batch.empty(); batch = source.next_batch()) {
       for (const RenderEvent& event : batch) renderer.write(event);
     }

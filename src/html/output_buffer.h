@@ -80,7 +80,8 @@ class OutputBuffer {
     constexpr std::size_t kStep = 64 * 1024;
     const std::size_t used = written();
     std::size_t step = kStep;
-    if (out_.capacity() > used + size && out_.capacity() - used < step) step = out_.capacity() - used;
+    if (out_.capacity() > used + size && out_.capacity() - used < step)
+      step = out_.capacity() - used;
     if (step < size) step = size;
     out_.resize(used + step);
     cursor_ = out_.data() + used;

@@ -14,8 +14,7 @@ namespace tessaline::markdown {
 
 struct DocumentContext {
   explicit DocumentContext(std::string_view source, MarkdownOptions opts)
-      : options(opts),
-        reference_budget(source.size() < 100000 ? 100000 : source.size()) {}
+      : options(opts), reference_budget(source.size() < 100000 ? 100000 : source.size()) {}
 
   MarkdownOptions options;
   LinkReferences references;

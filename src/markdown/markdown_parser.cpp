@@ -11,8 +11,6 @@ MarkdownParser::~MarkdownParser() = default;
 
 bool MarkdownParser::next(RenderEvent& event) { return document_->next(event); }
 
-std::span<const RenderEvent> MarkdownParser::next_batch() {
-  return document_->next_batch();
-}
+std::span<const RenderEvent> MarkdownParser::next_batch() { return document_->next_batch(); }
 
 }  // namespace tessaline

@@ -276,7 +276,8 @@ void ParsedDocument::emit_lines() {
   while (line_ < n.count && budget > 0) {
     --budget;
     const SourceLine& first = tree_.lines[n.first + line_];
-    if (first.pad > 0) pending_.push_back(RenderEvent::leaf(EventKind::Text, kSpaces.substr(0, first.pad)));
+    if (first.pad > 0)
+      pending_.push_back(RenderEvent::leaf(EventKind::Text, kSpaces.substr(0, first.pad)));
     std::size_t start = first.start;
     std::size_t end = first.end;
     const SourceLine* line = &first;
@@ -325,7 +326,8 @@ void ParsedDocument::emit_table() {
     }
     return;
   }
-  pending_.push_back(RenderEvent::close(row_ == 0 ? ElementKind::TableHead : ElementKind::TableRow));
+  pending_.push_back(
+      RenderEvent::close(row_ == 0 ? ElementKind::TableHead : ElementKind::TableRow));
   ++row_;
   column_ = 0;
 }

@@ -50,7 +50,7 @@ class ParsedDocument {
   void emit_inline_block(const BlockNode& n);
   // Starts drawing the inline events of `content`; inline_end_ is set first.
   void start_inline(std::string_view content, InlineContainer where);
-  void finish_inline();       // the inline events are out: end the block or cell
+  void finish_inline();  // the inline events are out: end the block or cell
   void emit_lines();
   void emit_table();
   bool in_tight_item(const BlockNode& n) const;
@@ -77,8 +77,8 @@ class ParsedDocument {
   bool has_nul_ = false;
   NulFreeEvents nul_free_;
   NodeIndex current_ = 0;
-  std::uint32_t line_ = 0;   // Lines: the next line to emit
-  std::uint32_t row_ = 0;    // Table: the row being emitted
+  std::uint32_t line_ = 0;    // Lines: the next line to emit
+  std::uint32_t row_ = 0;     // Table: the row being emitted
   std::uint32_t column_ = 0;  // Table: the next cell of that row
 };
 

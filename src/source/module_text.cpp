@@ -21,11 +21,10 @@ constexpr std::string_view kModuleEnd = "`;";
 // dollar sign or carriage return.
 unsigned special_bits(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hits = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
-                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
@@ -34,13 +33,12 @@ unsigned special_bits(const char* p) {
 unsigned escape_bits(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  const __m128i substitution =
-      _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
-                    _mm_cmpeq_epi8(next, _mm_set1_epi8('{')));
-  const __m128i hits = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-      _mm_or_si128(substitution, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+  const __m128i substitution = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
+                                             _mm_cmpeq_epi8(next, _mm_set1_epi8('{')));
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+                   _mm_or_si128(substitution, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 #endif
@@ -101,8 +99,9 @@ std::size_t count_escapes(std::string_view html) {
   std::size_t count = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  count = kHavePopcnt ? count_block_escapes_popcnt(html)
-                      : count_block_escapes(html, [](unsigned bits) { return std::popcount(bits); });
+  count = kHavePopcnt
+              ? count_block_escapes_popcnt(html)
+              : count_block_escapes(html, [](unsigned bits) { return std::popcount(bits); });
   if (html.size() >= 17) i = (html.size() - 17) / 16 * 16 + 16;
 #endif
   for (; i < html.size(); ++i) {
@@ -135,8 +134,7 @@ std::size_t find_special_before(std::string_view text, std::size_t begin, std::s
 
 void escape_template_literal(std::string_view html, std::string& out) {
   std::size_t copied = 0;
-  for (std::size_t i = find_special(html, 0); i < html.size();
-       i = find_special(html, i + 1)) {
+  for (std::size_t i = find_special(html, 0); i < html.size(); i = find_special(html, i + 1)) {
     if (!needs_backslash(html, i)) continue;
     out.append(html, copied, i - copied);
     if (html[i] == '\r') {
@@ -154,8 +152,7 @@ std::string build_module_text(std::string_view html) {
   std::string module;
   // Escapes are rare in HTML; a little slack keeps the usual case to one
   // allocation.
-  module.reserve(kModuleStart.size() + html.size() + html.size() / 64 +
-                 kModuleEnd.size() + 16);
+  module.reserve(kModuleStart.size() + html.size() + html.size() / 64 + kModuleEnd.size() + 16);
   module.append(kModuleStart);
   escape_template_literal(html, module);
   module.append(kModuleEnd);
@@ -188,15 +185,13 @@ void finish_module_text_in_place(std::string& text) {
   }
 }
 
-std::optional<std::string> check_result_length(std::size_t length,
-                                               std::size_t limit) {
+std::optional<std::string> check_result_length(std::size_t length, std::size_t limit) {
   if (length < limit) return std::nullopt;
   return result_overflow_text(length);
 }
 
 std::string result_overflow_text(std::size_t length) {
-  return "result string overflowed: the module text is " +
-         std::to_string(length) + " bytes long";
+  return "result string overflowed: the module text is " + std::to_string(length) + " bytes long";
 }
 
 }  // namespace tessaline::source

@@ -33,8 +33,7 @@ inline constexpr std::size_t kResultLengthLimit = 2147483647;
 
 // Nothing when a result of `length` bytes is below `limit`; otherwise the
 // failure text naming the overflow and the length.
-std::optional<std::string> check_result_length(std::size_t length,
-                                               std::size_t limit);
+std::optional<std::string> check_result_length(std::size_t length, std::size_t limit);
 
 // The failure text for a result string of `length` bytes that the host
 // could not create.

@@ -8,8 +8,7 @@
 
 namespace tessaline::source {
 
-std::optional<std::string> convert_source(SourceText source, bool extensions,
-                                          ResultForm form) {
+std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form) {
   try {
     std::string text(form == ResultForm::ModuleText ? kModuleTextStart : "");
     // The room convert_markdown() would reserve, plus what the NULs add, so

@@ -15,7 +15,6 @@ enum class ResultForm { Html, ModuleText };
 // memory ran out on the way. The source is released as soon as the HTML
 // exists. Module text is built where the HTML was written, so that the
 // HTML and the module text are never held at once.
-std::optional<std::string> convert_source(SourceText source, bool extensions,
-                                          ResultForm form);
+std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form);
 
 }  // namespace tessaline::source

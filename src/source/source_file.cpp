@@ -15,9 +15,7 @@ namespace {
 
 // strerror_r comes in two flavours: the GNU one returns the message, the
 // POSIX one fills the buffer and returns 0.
-[[maybe_unused]] const char* strerror_result(const char* message, const char*) {
-  return message;
-}
+[[maybe_unused]] const char* strerror_result(const char* message, const char*) { return message; }
 [[maybe_unused]] const char* strerror_result(int result, const char* buffer) {
   return result == 0 ? buffer : nullptr;
 }
@@ -34,9 +32,7 @@ class FileDescriptor {
   int fd_;
 };
 
-ReadError os_error(int error_number) {
-  return ReadError{os_error_text(error_number)};
-}
+ReadError os_error(int error_number) { return ReadError{os_error_text(error_number)}; }
 
 ReadError out_of_memory() { return ReadError{"out of memory"}; }
 
@@ -73,11 +69,9 @@ bool SourceText::set_capacity(std::size_t capacity) {
 std::string os_error_text(int error_number) {
   char buffer[128];
   buffer[0] = '\0';
-  const char* message =
-      strerror_result(strerror_r(error_number, buffer, sizeof buffer), buffer);
-  std::string text = message != nullptr
-                         ? replace_invalid_utf8(message)
-                         : "Unknown error " + std::to_string(error_number);
+  const char* message = strerror_result(strerror_r(error_number, buffer, sizeof buffer), buffer);
+  std::string text = message != nullptr ? replace_invalid_utf8(message)
+                                        : "Unknown error " + std::to_string(error_number);
   text += " (os error ";
   text += std::to_string(error_number);
   text += ')';

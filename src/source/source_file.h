@@ -55,8 +55,7 @@ inline constexpr std::size_t kSourceSizeLimit = 2147483647;
 // Reads the file at `path` (bytes as they are, relative to the working
 // directory). Fails without opening anything when the path holds a NUL.
 // Invalid UTF-8 fails as soon as it has been read.
-ReadResult read_source_file(std::string_view path,
-                            std::size_t limit = kSourceSizeLimit);
+ReadResult read_source_file(std::string_view path, std::size_t limit = kSourceSizeLimit);
 
 // Reads the already open `fd` to its end; the caller keeps and closes it.
 ReadResult read_source_descriptor(int fd, std::size_t limit = kSourceSizeLimit);

@@ -22,8 +22,7 @@ std::uint64_t load_word(const unsigned char* p) {
 
 // Skips the ASCII bytes at `p`, 32 at a time while they last: a Markdown
 // file is mostly ASCII, so this loop is where the validation spends its time.
-const unsigned char* skip_ascii(const unsigned char* p,
-                                const unsigned char* end) {
+const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
   static_assert(std::endian::native == std::endian::little);
 #if defined(__SSE2__)
   while (end - p >= 32) {
@@ -94,8 +93,7 @@ Sequence judge_sequence(const unsigned char* p, const unsigned char* end) {
 
 // Moves past the ASCII run at `p`, or leaves `p` where it is when it holds a
 // non-ASCII byte.
-const unsigned char* next_non_ascii(const unsigned char* p,
-                                    const unsigned char* end) {
+const unsigned char* next_non_ascii(const unsigned char* p, const unsigned char* end) {
   return *p < 0x80 ? skip_ascii(p, end) : p;
 }
 

@@ -16,19 +16,32 @@ namespace {
 
 std::string_view element_name(ElementKind kind) {
   switch (kind) {
-    case ElementKind::Paragraph: return "p";
-    case ElementKind::Heading: return "h";
-    case ElementKind::BlockQuote: return "quote";
-    case ElementKind::CodeBlock: return "code";
-    case ElementKind::HtmlBlock: return "html";
-    case ElementKind::List: return "list";
-    case ElementKind::ListItem: return "item";
-    case ElementKind::FootnoteDefinition: return "fn";
-    case ElementKind::Table: return "table";
-    case ElementKind::TableHead: return "head";
-    case ElementKind::TableRow: return "row";
-    case ElementKind::TableCell: return "cell";
-    default: return "inline";
+    case ElementKind::Paragraph:
+      return "p";
+    case ElementKind::Heading:
+      return "h";
+    case ElementKind::BlockQuote:
+      return "quote";
+    case ElementKind::CodeBlock:
+      return "code";
+    case ElementKind::HtmlBlock:
+      return "html";
+    case ElementKind::List:
+      return "list";
+    case ElementKind::ListItem:
+      return "item";
+    case ElementKind::FootnoteDefinition:
+      return "fn";
+    case ElementKind::Table:
+      return "table";
+    case ElementKind::TableHead:
+      return "head";
+    case ElementKind::TableRow:
+      return "row";
+    case ElementKind::TableCell:
+      return "cell";
+    default:
+      return "inline";
   }
 }
 
@@ -80,7 +93,12 @@ std::string describe_events(std::string_view markdown, MarkdownOptions options) 
       case EventKind::RawHtml:
         out += '"';
         for (const char c : e.text) {
-          if (c == '\n') out += "\\n"; else if (c == '\r') out += "\\r"; else out += c;
+          if (c == '\n')
+            out += "\\n";
+          else if (c == '\r')
+            out += "\\r";
+          else
+            out += c;
         }
         out += '"';
         break;
@@ -162,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlockEvents, testing::ValuesIn(kEventCases),
 TEST(BlockSource, NulIsReplacedBeforeParsing) {
   using namespace std::string_literals;
   const std::string markdown = "[a](/\0)\n\nb\0c\n"s;
-  const std::string expected = "<p><a href=\"/%EF%BF%BD\">a</a></p>\n<p>b\xEF\xBF\xBD" "c</p>\n";
+  const std::string expected =
+      "<p><a href=\"/%EF%BF%BD\">a</a></p>\n<p>b\xEF\xBF\xBD"
+      "c</p>\n";
   EXPECT_EQ(test::convert(markdown, MarkdownOptions::plain()), expected);
 }
 
@@ -210,10 +230,10 @@ TEST(BlockNesting, DeepContainers) {
     ElementKind kind;
     bool extended;
   };
-  for (const Deep& deep : {Deep{"> ", ElementKind::BlockQuote, false},
-                           Deep{"- ", ElementKind::ListItem, false},
-                           Deep{"1. ", ElementKind::ListItem, false},
-                           Deep{"[^x]: > ", ElementKind::FootnoteDefinition, true}}) {
+  for (const Deep& deep :
+       {Deep{"> ", ElementKind::BlockQuote, false}, Deep{"- ", ElementKind::ListItem, false},
+        Deep{"1. ", ElementKind::ListItem, false},
+        Deep{"[^x]: > ", ElementKind::FootnoteDefinition, true}}) {
     const int depth = 100000;
     std::string markdown;
     for (int i = 0; i < depth; ++i) markdown += deep.prefix;

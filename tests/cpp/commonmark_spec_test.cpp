@@ -71,8 +71,8 @@ std::string rewrite_in(std::string_view html, Place where, std::string_view from
             place = Place::Opaque, opaque_end = "]]>";
           } else if (rest.starts_with("<?")) {
             place = Place::Opaque, opaque_end = "?>";
-          } else if (rest.size() > 1 && (is_ascii_letter(rest[1]) || rest[1] == '/' ||
-                                         rest[1] == '!')) {
+          } else if (rest.size() > 1 &&
+                     (is_ascii_letter(rest[1]) || rest[1] == '/' || rest[1] == '!')) {
             place = Place::Tag, last_in_tag = 0;
           }
         }
@@ -111,8 +111,8 @@ std::string rewrite_in(std::string_view html, Place where, std::string_view from
 
 // The suite's HTML in this system's two escaping forms.
 std::string in_our_quote_forms(std::string_view suite_html) {
-  return rewrite_in(rewrite_in(suite_html, Place::Content, "&quot;", "\""),
-                    Place::DoubleQuoted, "'", "&#39;");
+  return rewrite_in(rewrite_in(suite_html, Place::Content, "&quot;", "\""), Place::DoubleQuoted,
+                    "'", "&#39;");
 }
 
 // One whitespace difference: an HTML block that opens a list item follows
@@ -124,8 +124,8 @@ std::string in_our_quote_forms(std::string_view suite_html) {
 std::string without_line_feed_before_item_html(std::string_view suite_html) {
   static constexpr std::string_view kItemStart = "<li>\n";
   static constexpr std::string_view kBlockOpenings[] = {
-      "<p>", "<ul>", "<ol>", "<ol ", "<blockquote>", "<pre><code", "<hr />",
-      "<h1>", "<h2>", "<h3>", "<h4>", "<h5>", "<h6>", "<li>", "</li>"};
+      "<p>",  "<ul>", "<ol>", "<ol ", "<blockquote>", "<pre><code", "<hr />", "<h1>",
+      "<h2>", "<h3>", "<h4>", "<h5>", "<h6>",         "<li>",       "</li>"};
   std::string out;
   out.reserve(suite_html.size());
   std::size_t copied = 0;
@@ -248,23 +248,21 @@ TEST_P(CommonMarkExample, Converts) {
   const std::string actual = convert(example.markdown, MarkdownOptions::plain());
   const std::string expected = expected_html(example.html);
   if (expected != actual) {
-    ADD_FAILURE() << "CommonMark example " << example.number << ", section \""
-                  << example.section << "\" (spec.txt line " << example.line << ")"
-                  << (expected != example.html ? "; expected HTML shown in our forms"
-                                               : "")
-                  << "\n"
+    ADD_FAILURE() << "CommonMark example " << example.number << ", section \"" << example.section
+                  << "\" (spec.txt line " << example.line << ")"
+                  << (expected != example.html ? "; expected HTML shown in our forms" : "") << "\n"
                   << describe_mismatch(example.markdown, expected, actual);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommonMark, CommonMarkExample, ::testing::ValuesIn(suite_examples()),
-    [](const ::testing::TestParamInfo<ExampleBlock>& info) {
-      if (info.param.number == 0) return std::string("SuiteMissing");
-      char number[8];
-      std::snprintf(number, sizeof number, "%03d", info.param.number);
-      return "Example_" + std::string(number) + "_" + identifier_part(info.param.section);
-    });
+INSTANTIATE_TEST_SUITE_P(CommonMark, CommonMarkExample, ::testing::ValuesIn(suite_examples()),
+                         [](const ::testing::TestParamInfo<ExampleBlock>& info) {
+                           if (info.param.number == 0) return std::string("SuiteMissing");
+                           char number[8];
+                           std::snprintf(number, sizeof number, "%03d", info.param.number);
+                           return "Example_" + std::string(number) + "_" +
+                                  identifier_part(info.param.section);
+                         });
 
 }  // namespace
 }  // namespace tessaline::test

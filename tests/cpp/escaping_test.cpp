@@ -34,12 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"TextEmpty", escape_text, "", ""},
         EscapeCase{"AttributeEmpty", escape_attribute, "", ""},
         EscapeCase{"UrlEmpty", escape_url, "", ""},
-        EscapeCase{"TextEntities", escape_text, "a&b<c>d\"e'f",
-                   "a&amp;b&lt;c&gt;d\"e'f"},
-        EscapeCase{"TextDoesNotRecogniseEntities", escape_text, "&amp;",
-                   "&amp;amp;"},
-        EscapeCase{"TextOnlyReplacements", escape_text, "<<>>&&",
-                   "&lt;&lt;&gt;&gt;&amp;&amp;"},
+        EscapeCase{"TextEntities", escape_text, "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d\"e'f"},
+        EscapeCase{"TextDoesNotRecogniseEntities", escape_text, "&amp;", "&amp;amp;"},
+        EscapeCase{"TextOnlyReplacements", escape_text, "<<>>&&", "&lt;&lt;&gt;&gt;&amp;&amp;"},
         EscapeCase{"TextLongRuns", escape_text,
                    "0123456789abcdef<0123456789abcde&0123456789abcdef>xy",
                    "0123456789abcdef&lt;0123456789abcde&amp;"
@@ -59,17 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"UrlKeepsSafeBytes", escape_url,
                    "https://example.com/a%20b?x=1#top;(c)*+,-.!$@^_~",
                    "https://example.com/a%20b?x=1#top;(c)*+,-.!$@^_~"},
-        EscapeCase{"UrlAmpersandAndApostrophe", escape_url, "a&b'c",
-                   "a&amp;b&#x27;c"},
-        EscapeCase{"UrlPercentSignWithoutDigits", escape_url, "100%",
-                   "100%"},
-        EscapeCase{"UrlUtf8UpperCaseTriplets", escape_url, "caf\xc3\xa9",
-                   "caf%C3%A9"},
-        EscapeCase{"UrlFourByteCharacter", escape_url, "\xf0\x9f\x98\x80",
-                   "%F0%9F%98%80"}),
-    [](const testing::TestParamInfo<EscapeCase>& info) {
-      return std::string(info.param.name);
-    });
+        EscapeCase{"UrlAmpersandAndApostrophe", escape_url, "a&b'c", "a&amp;b&#x27;c"},
+        EscapeCase{"UrlPercentSignWithoutDigits", escape_url, "100%", "100%"},
+        EscapeCase{"UrlUtf8UpperCaseTriplets", escape_url, "caf\xc3\xa9", "caf%C3%A9"},
+        EscapeCase{"UrlFourByteCharacter", escape_url, "\xf0\x9f\x98\x80", "%F0%9F%98%80"}),
+    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 // The URL mode must keep exactly the letters, the digits and twenty
 // punctuation characters; every other byte below 128 is replaced.
@@ -112,8 +103,7 @@ TEST(EscapeUrl, EveryHighByteBecomesATriplet) {
     const char c = static_cast<char>(byte);
     std::string out;
     escape_url(out, std::string_view(&c, 1));
-    EXPECT_EQ(out, std::string({'%', kHex[byte >> 4], kHex[byte & 15]}))
-        << "byte " << byte;
+    EXPECT_EQ(out, std::string({'%', kHex[byte >> 4], kHex[byte & 15]})) << "byte " << byte;
   }
 }
 
@@ -125,12 +115,23 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
     const char c = static_cast<char>(byte);
     std::string_view text_entity, attribute_entity;
     switch (c) {
-      case '&': text_entity = attribute_entity = "&amp;"; break;
-      case '<': text_entity = attribute_entity = "&lt;"; break;
-      case '>': text_entity = attribute_entity = "&gt;"; break;
-      case '"': attribute_entity = "&quot;"; break;
-      case '\'': attribute_entity = "&#39;"; break;
-      default: break;
+      case '&':
+        text_entity = attribute_entity = "&amp;";
+        break;
+      case '<':
+        text_entity = attribute_entity = "&lt;";
+        break;
+      case '>':
+        text_entity = attribute_entity = "&gt;";
+        break;
+      case '"':
+        attribute_entity = "&quot;";
+        break;
+      case '\'':
+        attribute_entity = "&#39;";
+        break;
+      default:
+        break;
     }
     const std::string single(1, c);
     for (std::size_t offset = 0; offset < 40; offset += 3) {
@@ -141,16 +142,12 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
       std::string text_out, attribute_out;
       escape_text(text_out, input);
       escape_attribute(attribute_out, input);
-      EXPECT_EQ(text_out, prefix +
-                              (text_entity.empty() ? single
-                                                   : std::string(text_entity)) +
-                              suffix)
+      EXPECT_EQ(text_out,
+                prefix + (text_entity.empty() ? single : std::string(text_entity)) + suffix)
           << "byte " << byte << " offset " << offset;
-      EXPECT_EQ(attribute_out,
-                prefix +
-                    (attribute_entity.empty() ? single
-                                              : std::string(attribute_entity)) +
-                    suffix)
+      EXPECT_EQ(
+          attribute_out,
+          prefix + (attribute_entity.empty() ? single : std::string(attribute_entity)) + suffix)
           << "byte " << byte << " offset " << offset;
     }
   }
@@ -174,7 +171,8 @@ TEST(EscapeHtml, TwoReplacementsAtEveryPairOfPositions) {
         std::string text_out, attribute_out;
         escape_text(text_out, input);
         escape_attribute(attribute_out, input);
-        EXPECT_EQ(text_out, text_expected) << "length " << length << " at " << first << ", " << second;
+        EXPECT_EQ(text_out, text_expected)
+            << "length " << length << " at " << first << ", " << second;
         EXPECT_EQ(attribute_out, attribute_expected)
             << "length " << length << " at " << first << ", " << second;
       }

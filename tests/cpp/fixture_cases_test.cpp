@@ -16,9 +16,9 @@ namespace tessaline::test {
 namespace {
 
 struct FixtureCase {
-  std::string file;    // file name, e.g. "tables.cases"
-  std::string stem;    // for the test name
-  std::string error;   // set for a block that could not be read
+  std::string file;   // file name, e.g. "tables.cases"
+  std::string stem;   // for the test name
+  std::string error;  // set for a block that could not be read
   ExampleBlock block;
   bool extended = false;
 };
@@ -82,14 +82,12 @@ std::string case_name(const ::testing::TestParamInfo<FixtureCase>& info) {
     // Errors carry "line N: ..."; the name keeps N and tells itself apart
     // from the cases that were read.
     const std::string line = c.error.substr(5, c.error.find(':') - 5);
-    return c.stem + "_L" + identifier_part(line) + "_unreadable_" +
-           std::to_string(info.index);
+    return c.stem + "_L" + identifier_part(line) + "_unreadable_" + std::to_string(info.index);
   }
   return c.stem + "_L" + std::to_string(c.block.line) + (c.extended ? "_extended" : "_plain");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureCaseTest, ::testing::ValuesIn(load_cases()),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureCaseTest, ::testing::ValuesIn(load_cases()), case_name);
 // No fixture file at all is not a failure of this runner.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FixtureCaseTest);
 
@@ -100,26 +98,29 @@ TEST(FixtureFormat, ReadsBlocksAndReportsMalformedOnes) {
   const std::string text =
       "# Section one\n"
       "comment\n" +
-      fence + " example both\n"
+      fence +
+      " example both\n"
       "\u2192a\n"
       ".\n"
       "<p>x\u2192</p>\n" +
-      fence + "\n" +
-      fence + " example extended\n"
+      fence + "\n" + fence +
+      " example extended\n"
       ".\n" +
-      fence + "\n"
+      fence +
+      "\n"
       "## Section two\n" +
-      fence + " example sideways\n"
+      fence +
+      " example sideways\n"
       "a\n"
       ".\n"
       "b\n" +
-      fence + "\n" +
-      fence + " example plain\n"
+      fence + "\n" + fence +
+      " example plain\n"
       "a\r\n"
       ".\n"
       "b\n" +
-      fence + "\n" +
-      fence + " example plain\n"
+      fence + "\n" + fence +
+      " example plain\n"
       "never closed\n"
       ".\n"
       "b\n";

@@ -16,8 +16,7 @@ namespace {
 // Hands out a fixed list of events, as the parser would.
 class VectorSource {
  public:
-  explicit VectorSource(std::vector<RenderEvent> events)
-      : events_(std::move(events)) {}
+  explicit VectorSource(std::vector<RenderEvent> events) : events_(std::move(events)) {}
   bool next(RenderEvent& event) {
     if (position_ == events_.size()) return false;
     event = events_[position_++];
@@ -62,23 +61,15 @@ EventDetail link_detail(std::string_view destination, std::string_view title) {
 
 RenderEvent open(ElementKind element) { return RenderEvent::open(element); }
 RenderEvent close(ElementKind element) { return RenderEvent::close(element); }
-RenderEvent text(std::string_view s) {
-  return RenderEvent::leaf(EventKind::Text, s);
-}
-RenderEvent code_span(std::string_view s) {
-  return RenderEvent::leaf(EventKind::CodeSpan, s);
-}
-RenderEvent raw(std::string_view s) {
-  return RenderEvent::leaf(EventKind::RawHtml, s);
-}
+RenderEvent text(std::string_view s) { return RenderEvent::leaf(EventKind::Text, s); }
+RenderEvent code_span(std::string_view s) { return RenderEvent::leaf(EventKind::CodeSpan, s); }
+RenderEvent raw(std::string_view s) { return RenderEvent::leaf(EventKind::RawHtml, s); }
 RenderEvent inline_raw(std::string_view s) {
   return RenderEvent::leaf(EventKind::InlineRawHtml, s);
 }
 RenderEvent soft_break() { return RenderEvent::leaf(EventKind::SoftBreak); }
 RenderEvent hard_break() { return RenderEvent::leaf(EventKind::HardBreak); }
-RenderEvent thematic_break() {
-  return RenderEvent::leaf(EventKind::ThematicBreak);
-}
+RenderEvent thematic_break() { return RenderEvent::leaf(EventKind::ThematicBreak); }
 RenderEvent task(bool checked) {
   RenderEvent event = RenderEvent::leaf(EventKind::TaskMarker);
   event.checked = checked;
@@ -93,8 +84,7 @@ RenderEvent footnote_open(std::string_view label) {
   event.text = label;
   return event;
 }
-RenderEvent heading_open(std::uint8_t level,
-                         const HeadingDecoration* decoration = nullptr) {
+RenderEvent heading_open(std::uint8_t level, const HeadingDecoration* decoration = nullptr) {
   RenderEvent event = open(E::Heading);
   event.level = level;
   if (decoration != nullptr) event.detail = keep(detail_with(&EventDetail::heading, decoration));
@@ -130,8 +120,7 @@ RenderEvent link_open(std::string_view destination, std::string_view title = {},
   event.detail = keep(link_detail(destination, title));
   return event;
 }
-RenderEvent image_open(std::string_view destination,
-                       std::string_view title = {}) {
+RenderEvent image_open(std::string_view destination, std::string_view title = {}) {
   RenderEvent event = open(E::Image);
   event.detail = keep(link_detail(destination, title));
   return event;
@@ -157,8 +146,7 @@ void expect_cases(const std::vector<StreamCase>& cases) {
 
 TEST(HtmlRenderer, DocumentBoundaries) {
   EXPECT_EQ(render({}), "");
-  EXPECT_EQ(render({open(E::Paragraph), text("A"), close(E::Paragraph)}),
-            "<p>A</p>\n");
+  EXPECT_EQ(render({open(E::Paragraph), text("A"), close(E::Paragraph)}), "<p>A</p>\n");
 }
 
 // The output string is appended to and never inspected: what it held before
@@ -183,21 +171,16 @@ TEST(HtmlRenderer, GuardedOpeningsInBothStates) {
     std::string_view html;
   };
   const std::vector<Guarded> blocks = {
-      {"Paragraph", {open(E::Paragraph), text("P"), close(E::Paragraph)},
-       "<p>P</p>\n"},
-      {"Heading", {heading_open(2), text("H"), heading_close(2)},
-       "<h2>H</h2>\n"},
+      {"Paragraph", {open(E::Paragraph), text("P"), close(E::Paragraph)}, "<p>P</p>\n"},
+      {"Heading", {heading_open(2), text("H"), heading_close(2)}, "<h2>H</h2>\n"},
       {"HeadingWithEmptyDecoration",
        {heading_open(3, &no_decoration), text("H"), heading_close(3)},
        "<h3>H</h3>\n"},
-      {"BlockQuote", {open(E::BlockQuote), close(E::BlockQuote)},
-       "<blockquote>\n</blockquote>\n"},
+      {"BlockQuote", {open(E::BlockQuote), close(E::BlockQuote)}, "<blockquote>\n</blockquote>\n"},
       {"BulletList", {bullet_list(), list_close(false)}, "<ul>\n</ul>\n"},
       {"OrderedList", {ordered_list(1), list_close(true)}, "<ol>\n</ol>\n"},
-      {"OrderedListWithStart", {ordered_list(7), list_close(true)},
-       "<ol start=\"7\">\n</ol>\n"},
-      {"ListItem", {open(E::ListItem), text("I"), close(E::ListItem)},
-       "<li>I</li>\n"},
+      {"OrderedListWithStart", {ordered_list(7), list_close(true)}, "<ol start=\"7\">\n</ol>\n"},
+      {"ListItem", {open(E::ListItem), text("I"), close(E::ListItem)}, "<li>I</li>\n"},
       {"FootnoteDefinition",
        {footnote_open("n"), close(E::FootnoteDefinition)},
        "<div class=\"footnote-definition\" id=\"n\"><sup "
@@ -209,38 +192,34 @@ TEST(HtmlRenderer, GuardedOpeningsInBothStates) {
     EXPECT_EQ(render(block.events), block.html);
 
     std::vector<RenderEvent> after_text = {open(E::ListItem), text("A")};
-    after_text.insert(after_text.end(), block.events.begin(),
-                      block.events.end());
+    after_text.insert(after_text.end(), block.events.begin(), block.events.end());
     after_text.push_back(close(E::ListItem));
-    EXPECT_EQ(render(after_text),
-              "<li>A\n" + std::string(block.html) + "</li>\n");
+    EXPECT_EQ(render(after_text), "<li>A\n" + std::string(block.html) + "</li>\n");
   }
 }
 
 TEST(HtmlRenderer, ListsAndContainers) {
   expect_cases({
       {"TightList",
-       {bullet_list(), open(E::ListItem), text("A"), close(E::ListItem),
-        open(E::ListItem), text("B"), close(E::ListItem), list_close(false)},
+       {bullet_list(), open(E::ListItem), text("A"), close(E::ListItem), open(E::ListItem),
+        text("B"), close(E::ListItem), list_close(false)},
        "<ul>\n<li>A</li>\n<li>B</li>\n</ul>\n"},
       {"LooseList",
-       {bullet_list(), open(E::ListItem), open(E::Paragraph), text("A"),
-        close(E::Paragraph), close(E::ListItem), open(E::ListItem),
-        open(E::Paragraph), text("B"), close(E::Paragraph), close(E::ListItem),
-        list_close(false)},
+       {bullet_list(), open(E::ListItem), open(E::Paragraph), text("A"), close(E::Paragraph),
+        close(E::ListItem), open(E::ListItem), open(E::Paragraph), text("B"), close(E::Paragraph),
+        close(E::ListItem), list_close(false)},
        "<ul>\n<li>\n<p>A</p>\n</li>\n<li>\n<p>B</p>\n</li>\n</ul>\n"},
       {"TightItemWithNestedList",
-       {bullet_list(), open(E::ListItem), text("A"), bullet_list(),
-        open(E::ListItem), text("B"), close(E::ListItem), list_close(false),
-        close(E::ListItem), list_close(false)},
+       {bullet_list(), open(E::ListItem), text("A"), bullet_list(), open(E::ListItem), text("B"),
+        close(E::ListItem), list_close(false), close(E::ListItem), list_close(false)},
        "<ul>\n<li>A\n<ul>\n<li>B</li>\n</ul>\n</li>\n</ul>\n"},
       {"CodeBlockFirstInItem",
-       {open(E::ListItem), open(E::CodeBlock), text("x\n"),
-        close(E::CodeBlock), close(E::ListItem)},
+       {open(E::ListItem), open(E::CodeBlock), text("x\n"), close(E::CodeBlock),
+        close(E::ListItem)},
        "<li>\n<pre><code>x\n</code></pre>\n</li>\n"},
       {"CodeBlockAfterParagraph",
-       {open(E::Paragraph), text("A"), close(E::Paragraph),
-        open(E::CodeBlock), text("x\n"), close(E::CodeBlock)},
+       {open(E::Paragraph), text("A"), close(E::Paragraph), open(E::CodeBlock), text("x\n"),
+        close(E::CodeBlock)},
        "<p>A</p>\n<pre><code>x\n</code></pre>\n"},
       {"ThematicBreakFirstInItem",
        {open(E::ListItem), thematic_break(), close(E::ListItem)},
@@ -249,12 +228,12 @@ TEST(HtmlRenderer, ListsAndContainers) {
        {open(E::Paragraph), text("A"), close(E::Paragraph), thematic_break()},
        "<p>A</p>\n<hr />\n"},
       {"BlockQuote",
-       {open(E::BlockQuote), open(E::Paragraph), text("A"),
-        close(E::Paragraph), close(E::BlockQuote)},
+       {open(E::BlockQuote), open(E::Paragraph), text("A"), close(E::Paragraph),
+        close(E::BlockQuote)},
        "<blockquote>\n<p>A</p>\n</blockquote>\n"},
       {"TextEndingInLineFeedNeedsNoGuard",
-       {open(E::ListItem), text("A\n"), open(E::Paragraph), text("B"),
-        close(E::Paragraph), close(E::ListItem)},
+       {open(E::ListItem), text("A\n"), open(E::Paragraph), text("B"), close(E::Paragraph),
+        close(E::ListItem)},
        "<li>A\n<p>B</p>\n</li>\n"},
       {"OrderedListStarts",
        {ordered_list(0), list_close(true), ordered_list(1), list_close(true),
@@ -262,9 +241,8 @@ TEST(HtmlRenderer, ListsAndContainers) {
        "<ol start=\"0\">\n</ol>\n<ol>\n</ol>\n"
        "<ol start=\"18446744073709551615\">\n</ol>\n"},
       {"TaskMarkers",
-       {open(E::ListItem), task(false), text("a"), close(E::ListItem),
-        open(E::ListItem), task(true), open(E::Paragraph), text("b"),
-        close(E::Paragraph), close(E::ListItem)},
+       {open(E::ListItem), task(false), text("a"), close(E::ListItem), open(E::ListItem),
+        task(true), open(E::Paragraph), text("b"), close(E::Paragraph), close(E::ListItem)},
        "<li><input disabled=\"\" type=\"checkbox\"/>\na</li>\n"
        "<li><input disabled=\"\" type=\"checkbox\" checked=\"\"/>\n"
        "<p>b</p>\n</li>\n"},
@@ -273,7 +251,8 @@ TEST(HtmlRenderer, ListsAndContainers) {
 
 TEST(HtmlRenderer, CodeBlockLanguage) {
   RenderEvent indented = open(E::CodeBlock);
-  indented.detail = keep(detail_with(&EventDetail::info_string, std::string_view("ignored")));  // indented blocks have no language
+  indented.detail = keep(detail_with(
+      &EventDetail::info_string, std::string_view("ignored")));  // indented blocks have no language
   expect_cases({
       {"FirstWordOfInfoString",
        {fenced_code("rust extra words"), text("a<b\n"), close(E::CodeBlock)},
@@ -281,13 +260,11 @@ TEST(HtmlRenderer, CodeBlockLanguage) {
       {"TabsDoNotEndTheLanguage",
        {fenced_code("a\tb"), close(E::CodeBlock)},
        "<pre><code class=\"language-a\tb\"></code></pre>\n"},
-      {"EmptyInfoString", {fenced_code(""), close(E::CodeBlock)},
-       "<pre><code></code></pre>\n"},
+      {"EmptyInfoString", {fenced_code(""), close(E::CodeBlock)}, "<pre><code></code></pre>\n"},
       {"InfoStringStartingWithSpace",
        {fenced_code(" x"), close(E::CodeBlock)},
        "<pre><code></code></pre>\n"},
-      {"IndentedBlock", {indented, close(E::CodeBlock)},
-       "<pre><code></code></pre>\n"},
+      {"IndentedBlock", {indented, close(E::CodeBlock)}, "<pre><code></code></pre>\n"},
       {"LanguageIsAttributeEscaped",
        {fenced_code("c\"&'<"), close(E::CodeBlock)},
        "<pre><code class=\"language-c&quot;&amp;&#39;&lt;\"></code></pre>\n"},
@@ -317,25 +294,24 @@ TEST(HtmlRenderer, HeadingDecoration) {
 TEST(HtmlRenderer, RawHtml) {
   expect_cases({
       {"BlockThenParagraph",
-       {open(E::HtmlBlock), raw("<div a=\"&\">\n"), raw("<"), raw("/div>\n"),
-        close(E::HtmlBlock), open(E::Paragraph), text("A"),
-        close(E::Paragraph)},
+       {open(E::HtmlBlock), raw("<div a=\"&\">\n"), raw("<"), raw("/div>\n"), close(E::HtmlBlock),
+        open(E::Paragraph), text("A"), close(E::Paragraph)},
        "<div a=\"&\">\n</div>\n<p>A</p>\n"},
       {"BlockWithoutFinalLineFeed",
-       {open(E::HtmlBlock), raw("<!-- x -->"), close(E::HtmlBlock),
-        open(E::Paragraph), text("A"), close(E::Paragraph)},
+       {open(E::HtmlBlock), raw("<!-- x -->"), close(E::HtmlBlock), open(E::Paragraph), text("A"),
+        close(E::Paragraph)},
        "<!-- x -->\n<p>A</p>\n"},
       {"RestoredSpacesAndEmptyPiece",
-       {open(E::HtmlBlock), text("   "), raw("<b>\n"), raw(""),
-        close(E::HtmlBlock), open(E::Paragraph), close(E::Paragraph)},
+       {open(E::HtmlBlock), text("   "), raw("<b>\n"), raw(""), close(E::HtmlBlock),
+        open(E::Paragraph), close(E::Paragraph)},
        "   <b>\n<p></p>\n"},
       {"BlockOpeningWritesNothing",
-       {open(E::ListItem), open(E::HtmlBlock), raw("<div>\n"),
-        close(E::HtmlBlock), close(E::ListItem)},
+       {open(E::ListItem), open(E::HtmlBlock), raw("<div>\n"), close(E::HtmlBlock),
+        close(E::ListItem)},
        "<li><div>\n</li>\n"},
       {"Inline",
-       {open(E::Paragraph), text("a"), inline_raw("<span title=\"<&>\">"),
-        text("b"), close(E::Paragraph)},
+       {open(E::Paragraph), text("a"), inline_raw("<span title=\"<&>\">"), text("b"),
+        close(E::Paragraph)},
        "<p>a<span title=\"<&>\">b</p>\n"},
   });
 }
@@ -347,20 +323,19 @@ TEST(HtmlRenderer, InlineElements) {
        "<p>a &amp; b &lt; c &gt; \"d\" 'e'</p>\n"},
       {"EmphasisStrongStrikethrough",
        {open(E::Paragraph), open(E::Emphasis), text("a"), close(E::Emphasis),
-        open(E::StrongEmphasis), text("b"), close(E::StrongEmphasis),
-        open(E::Strikethrough), text("c"), close(E::Strikethrough),
-        close(E::Paragraph)},
+        open(E::StrongEmphasis), text("b"), close(E::StrongEmphasis), open(E::Strikethrough),
+        text("c"), close(E::Strikethrough), close(E::Paragraph)},
        "<p><em>a</em><strong>b</strong><del>c</del></p>\n"},
       {"CodeSpan",
        {open(E::Paragraph), code_span("<a href=\"x\">&"), close(E::Paragraph)},
        "<p><code>&lt;a href=\"x\"&gt;&amp;</code></p>\n"},
       {"Breaks",
-       {open(E::Paragraph), text("a"), soft_break(), text("b"), hard_break(),
-        text("c"), close(E::Paragraph)},
+       {open(E::Paragraph), text("a"), soft_break(), text("b"), hard_break(), text("c"),
+        close(E::Paragraph)},
        "<p>a\nb<br />\nc</p>\n"},
       {"LinkWithTitle",
-       {open(E::Paragraph), link_open("/a b?c=1&d='", "say \"hi\" & 'bye'"),
-        text("x"), close(E::Link), close(E::Paragraph)},
+       {open(E::Paragraph), link_open("/a b?c=1&d='", "say \"hi\" & 'bye'"), text("x"),
+        close(E::Link), close(E::Paragraph)},
        "<p><a href=\"/a%20b?c=1&amp;d=&#x27;\" "
        "title=\"say &quot;hi&quot; &amp; &#39;bye&#39;\">x</a></p>\n"},
       {"LinkWithoutTitle",
@@ -372,25 +347,21 @@ TEST(HtmlRenderer, InlineElements) {
        "<a href=\"mailto:me+you@ex%C3%A4mple.com\">"
        "me+you@ex\xc3\xa4mple.com</a>"},
       {"UriAutolinkHasNoMailto",
-       {link_open("irc://x", {}, LinkKind::UriAutolink), text("irc://x"),
-        close(E::Link)},
+       {link_open("irc://x", {}, LinkKind::UriAutolink), text("irc://x"), close(E::Link)},
        "<a href=\"irc://x\">irc://x</a>"},
       {"ParagraphAfterInlineElementStartsOnNewLine",
-       {open(E::ListItem), open(E::Emphasis), text("a"), close(E::Emphasis),
-        open(E::Paragraph), close(E::Paragraph), close(E::ListItem)},
+       {open(E::ListItem), open(E::Emphasis), text("a"), close(E::Emphasis), open(E::Paragraph),
+        close(E::Paragraph), close(E::ListItem)},
        "<li><em>a</em>\n<p></p>\n</li>\n"},
   });
 }
 
 TEST(HtmlRenderer, Tables) {
-  static constexpr std::array<ColumnAlignment, 1> left = {
-      ColumnAlignment::Left};
+  static constexpr std::array<ColumnAlignment, 1> left = {ColumnAlignment::Left};
   static constexpr std::array<ColumnAlignment, 3> mixed = {
-      ColumnAlignment::Unaligned, ColumnAlignment::Center,
-      ColumnAlignment::Right};
+      ColumnAlignment::Unaligned, ColumnAlignment::Center, ColumnAlignment::Right};
   const auto cell = [](std::string_view content) {
-    return std::vector<RenderEvent>{open(E::TableCell), text(content),
-                                    close(E::TableCell)};
+    return std::vector<RenderEvent>{open(E::TableCell), text(content), close(E::TableCell)};
   };
   const auto concat = [](std::initializer_list<std::vector<RenderEvent>> parts) {
     std::vector<RenderEvent> all;
@@ -406,9 +377,15 @@ TEST(HtmlRenderer, Tables) {
        "</tr></thead><tbody>\n</tbody></table>\n"},
       {"BodyRowsAndCellsBeyondAlignments",
        concat({{table_open(mixed), open(E::TableHead)},
-               cell("a"), cell("b"), cell("c"), cell("d"),
+               cell("a"),
+               cell("b"),
+               cell("c"),
+               cell("d"),
                {close(E::TableHead), open(E::TableRow)},
-               cell("1"), cell("2"), cell("3"), cell("4"),
+               cell("1"),
+               cell("2"),
+               cell("3"),
+               cell("4"),
                {close(E::TableRow), open(E::TableRow)},
                cell("5"),
                {close(E::TableRow), close(E::Table)}}),
@@ -427,17 +404,16 @@ TEST(HtmlRenderer, Tables) {
                cell("a"),
                {close(E::TableHead), open(E::TableRow)},
                cell("1"),
-               {close(E::TableRow), close(E::Table), table_open(left),
-                open(E::TableHead)},
-               cell("x"), cell("y"),
+               {close(E::TableRow), close(E::Table), table_open(left), open(E::TableHead)},
+               cell("x"),
+               cell("y"),
                {close(E::TableHead), close(E::Table)}}),
        "<table><thead><tr><th>a</th></tr></thead><tbody>\n"
        "<tr><td>1</td></tr>\n</tbody></table>\n"
        "<table><thead><tr><th style=\"text-align: left\">x</th><th>y</th>"
        "</tr></thead><tbody>\n</tbody></table>\n"},
       {"TableAfterTextGetsNoLineFeed",
-       concat({{open(E::ListItem), text("A"), table_open({}),
-                open(E::TableHead)},
+       concat({{open(E::ListItem), text("A"), table_open({}), open(E::TableHead)},
                cell("h"),
                {close(E::TableHead), close(E::Table), close(E::ListItem)}}),
        "<li>A<table><thead><tr><th>h</th></tr></thead><tbody>\n"
@@ -451,11 +427,9 @@ TEST(HtmlRenderer, FootnoteNumbering) {
     inner.push_back(close(E::Paragraph));
     return inner;
   };
-  std::vector<RenderEvent> reference_then_definition =
-      paragraph({text("X"), footnote_ref("L")});
-  for (const RenderEvent& event :
-       {footnote_open("L"), open(E::Paragraph), text("Y"), close(E::Paragraph),
-        close(E::FootnoteDefinition)}) {
+  std::vector<RenderEvent> reference_then_definition = paragraph({text("X"), footnote_ref("L")});
+  for (const RenderEvent& event : {footnote_open("L"), open(E::Paragraph), text("Y"),
+                                   close(E::Paragraph), close(E::FootnoteDefinition)}) {
     reference_then_definition.push_back(event);
   }
   expect_cases({
@@ -464,23 +438,21 @@ TEST(HtmlRenderer, FootnoteNumbering) {
        "<div class=\"footnote-definition\" id=\"L\"><sup "
        "class=\"footnote-definition-label\">1</sup>\n<p>Y</p>\n</div>\n"},
       {"DefinitionTakesTheNextNumber",
-       {footnote_open("a"), close(E::FootnoteDefinition), footnote_ref("b"),
-        footnote_ref("a"), footnote_ref("b")},
+       {footnote_open("a"), close(E::FootnoteDefinition), footnote_ref("b"), footnote_ref("a"),
+        footnote_ref("b")},
        "<div class=\"footnote-definition\" id=\"a\"><sup "
        "class=\"footnote-definition-label\">1</sup></div>\n"
        "<sup class=\"footnote-reference\"><a href=\"#b\">2</a></sup>"
        "<sup class=\"footnote-reference\"><a href=\"#a\">1</a></sup>"
        "<sup class=\"footnote-reference\"><a href=\"#b\">2</a></sup>"},
       {"LabelsDifferingInCase",
-       {footnote_ref("Note"), footnote_ref("note"), footnote_ref("NOTE"),
-        footnote_ref("note")},
+       {footnote_ref("Note"), footnote_ref("note"), footnote_ref("NOTE"), footnote_ref("note")},
        "<sup class=\"footnote-reference\"><a href=\"#Note\">1</a></sup>"
        "<sup class=\"footnote-reference\"><a href=\"#note\">2</a></sup>"
        "<sup class=\"footnote-reference\"><a href=\"#NOTE\">3</a></sup>"
        "<sup class=\"footnote-reference\"><a href=\"#note\">2</a></sup>"},
       {"LabelIsAttributeEscaped",
-       {footnote_ref("a\"&'b"), footnote_open("a\"&'b"),
-        close(E::FootnoteDefinition)},
+       {footnote_ref("a\"&'b"), footnote_open("a\"&'b"), close(E::FootnoteDefinition)},
        "<sup class=\"footnote-reference\"><a href=\"#a&quot;&amp;&#39;b\">1"
        "</a></sup>\n<div class=\"footnote-definition\" "
        "id=\"a&quot;&amp;&#39;b\"><sup class=\"footnote-definition-label\">1"
@@ -493,8 +465,7 @@ TEST(HtmlRenderer, FootnoteNumbering) {
 TEST(HtmlRenderer, FootnoteLabelOutlivesItsEvent) {
   std::string first = "label";
   std::string second = "label";
-  VectorSource source({footnote_ref(first), footnote_ref("other"),
-                       footnote_ref(second)});
+  VectorSource source({footnote_ref(first), footnote_ref("other"), footnote_ref(second)});
   std::string out;
   HtmlRenderer renderer(out);
   RenderEvent event;
@@ -512,31 +483,30 @@ TEST(HtmlRenderer, FootnoteLabelOutlivesItsEvent) {
 TEST(HtmlRenderer, ImageAltText) {
   expect_cases({
       {"NestedElementsGiveOnlyTheirText",
-       {open(E::Paragraph), image_open("/i.png", "T"), text("X "),
-        open(E::Emphasis), text("Y"), close(E::Emphasis), text(" "),
-        code_span("Z"), close(E::Image), text("!"), close(E::Paragraph)},
+       {open(E::Paragraph), image_open("/i.png", "T"), text("X "), open(E::Emphasis), text("Y"),
+        close(E::Emphasis), text(" "), code_span("Z"), close(E::Image), text("!"),
+        close(E::Paragraph)},
        "<p><img src=\"/i.png\" alt=\"X Y Z\" title=\"T\" />!</p>\n"},
       {"BreaksBecomeSpaces",
-       {image_open("a"), text("a"), soft_break(), text("b"), hard_break(),
-        text("c"), close(E::Image)},
+       {image_open("a"), text("a"), soft_break(), text("b"), hard_break(), text("c"),
+        close(E::Image)},
        "<img src=\"a\" alt=\"a b c\" />"},
       {"NestedImageAndLink",
-       {image_open("o", "outer"), image_open("i", "inner"), text("in"),
-        close(E::Image), link_open("l"), open(E::StrongEmphasis), text("k"),
-        close(E::StrongEmphasis), close(E::Link), close(E::Image), text("+")},
+       {image_open("o", "outer"), image_open("i", "inner"), text("in"), close(E::Image),
+        link_open("l"), open(E::StrongEmphasis), text("k"), close(E::StrongEmphasis),
+        close(E::Link), close(E::Image), text("+")},
        "<img src=\"o\" alt=\"ink\" title=\"outer\" />+"},
       {"AltTextIsAttributeEscaped",
-       {image_open("a b\xc3\xa9", "\"t\" & 'u'"), text("\"q\" & 'r' <s>"),
-        inline_raw("<b>"), close(E::Image)},
+       {image_open("a b\xc3\xa9", "\"t\" & 'u'"), text("\"q\" & 'r' <s>"), inline_raw("<b>"),
+        close(E::Image)},
        "<img src=\"a%20b%C3%A9\" alt=\"&quot;q&quot; &amp; &#39;r&#39; "
        "&lt;s&gt;&lt;b&gt;\" title=\"&quot;t&quot; &amp; &#39;u&#39;\" />"},
-      {"EmptyDescription", {image_open("x"), close(E::Image)},
-       "<img src=\"x\" alt=\"\" />"},
+      {"EmptyDescription", {image_open("x"), close(E::Image)}, "<img src=\"x\" alt=\"\" />"},
       // A description ending in a line feed does not let the next block
       // skip its guard: the image's end leaves the line open.
       {"ParagraphAfterImageIsGuarded",
-       {open(E::ListItem), image_open("x"), text("a\n"), close(E::Image),
-        open(E::Paragraph), close(E::Paragraph), close(E::ListItem)},
+       {open(E::ListItem), image_open("x"), text("a\n"), close(E::Image), open(E::Paragraph),
+        close(E::Paragraph), close(E::ListItem)},
        "<li><img src=\"x\" alt=\"a\n\" />\n<p></p>\n</li>\n"},
       {"SourceExhaustedInsideDescription",
        {image_open("x", "t"), open(E::Emphasis), text("a")},

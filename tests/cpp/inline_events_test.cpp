@@ -18,23 +18,35 @@ namespace {
 
 const char* element_name(ElementKind e) {
   switch (e) {
-    case ElementKind::Emphasis: return "em";
-    case ElementKind::StrongEmphasis: return "strong";
-    case ElementKind::Strikethrough: return "del";
-    case ElementKind::Link: return "link";
-    case ElementKind::Image: return "image";
-    default: return "block";
+    case ElementKind::Emphasis:
+      return "em";
+    case ElementKind::StrongEmphasis:
+      return "strong";
+    case ElementKind::Strikethrough:
+      return "del";
+    case ElementKind::Link:
+      return "link";
+    case ElementKind::Image:
+      return "image";
+    default:
+      return "block";
   }
 }
 
 const char* link_kind_name(LinkKind k) {
   switch (k) {
-    case LinkKind::Inline: return "inline";
-    case LinkKind::FullReference: return "full";
-    case LinkKind::CollapsedReference: return "collapsed";
-    case LinkKind::ShortcutReference: return "shortcut";
-    case LinkKind::UriAutolink: return "uri";
-    case LinkKind::EmailAutolink: return "email";
+    case LinkKind::Inline:
+      return "inline";
+    case LinkKind::FullReference:
+      return "full";
+    case LinkKind::CollapsedReference:
+      return "collapsed";
+    case LinkKind::ShortcutReference:
+      return "shortcut";
+    case LinkKind::UriAutolink:
+      return "uri";
+    case LinkKind::EmailAutolink:
+      return "email";
   }
   return "?";
 }
@@ -61,8 +73,8 @@ std::string describe(const std::vector<RenderEvent>& events) {
       case EventKind::Open:
         out += std::string("open ") + element_name(e.element);
         if (e.element == ElementKind::Link || e.element == ElementKind::Image) {
-          out += std::string(" ") + link_kind_name(e.link_kind) + " dest=" +
-                 std::string(e.destination()) + " title=" + std::string(e.title()) +
+          out += std::string(" ") + link_kind_name(e.link_kind) +
+                 " dest=" + std::string(e.destination()) + " title=" + std::string(e.title()) +
                  " label=" + std::string(e.reference_label());
         }
         out += "\n";
@@ -70,12 +82,24 @@ std::string describe(const std::vector<RenderEvent>& events) {
       case EventKind::Close:
         out += std::string("close ") + element_name(e.element) + "\n";
         break;
-      case EventKind::CodeSpan: out += "code(" + std::string(e.text) + ")\n"; break;
-      case EventKind::InlineRawHtml: out += "html(" + std::string(e.text) + ")\n"; break;
-      case EventKind::FootnoteRef: out += "footnote(" + std::string(e.label()) + ")\n"; break;
-      case EventKind::SoftBreak: out += "soft\n"; break;
-      case EventKind::HardBreak: out += "hard\n"; break;
-      default: out += "other\n"; break;
+      case EventKind::CodeSpan:
+        out += "code(" + std::string(e.text) + ")\n";
+        break;
+      case EventKind::InlineRawHtml:
+        out += "html(" + std::string(e.text) + ")\n";
+        break;
+      case EventKind::FootnoteRef:
+        out += "footnote(" + std::string(e.label()) + ")\n";
+        break;
+      case EventKind::SoftBreak:
+        out += "soft\n";
+        break;
+      case EventKind::HardBreak:
+        out += "hard\n";
+        break;
+      default:
+        out += "other\n";
+        break;
     }
   }
   flush();
@@ -124,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"email_autolink_is_bare", "<me@example.com>",
                   "open link email dest=me@example.com title= label=\n"
                   "text(me@example.com)\nclose link\n"},
-        EventCase{"footnote_reference", "x[^N] y",
-                  "text(x)\nfootnote(N)\ntext( y)\n"},
+        EventCase{"footnote_reference", "x[^N] y", "text(x)\nfootnote(N)\ntext( y)\n"},
         EventCase{"breaks", "a  \nb\\\nc\nd",
                   "text(a)\nhard\ntext(b)\nhard\ntext(c)\nsoft\ntext(d)\n"},
         EventCase{"raw_html_and_code", "<b x='1'>`c`</b>",
@@ -140,7 +163,9 @@ TEST(InlineStorageTest, BuiltTextsSurviveUntilTheNextParse) {
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
     content += "&#x263A;`a\nb`";
-    expected += "\xE2\x98\xBA" "a b";
+    expected +=
+        "\xE2\x98\xBA"
+        "a b";
   }
   DocumentContext document(content, MarkdownOptions::plain());
   InlineParser parser(document);
@@ -233,8 +258,7 @@ TEST(InlineNestingTest, DeepNestingDoesNotExhaustTheStack) {
   tildes += "b";
   for (int i = 0; i < kDepth; ++i) tildes += " a~~";
   // Links cannot hold links: only the innermost one is made. Images can.
-  const Deep cases[] = {{links, 1}, {images, kDepth}, {emphasis, kDepth},
-                        {tildes, kDepth}};
+  const Deep cases[] = {{links, 1}, {images, kDepth}, {emphasis, kDepth}, {tildes, kDepth}};
   for (const Deep& c : cases) {
     DocumentContext document(c.content, MarkdownOptions::extended());
     InlineParser parser(document);

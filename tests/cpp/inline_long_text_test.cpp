@@ -61,8 +61,7 @@ TEST(InlineLongTextTest, DroppedBracketsAndEagerPairingKeepTheResult) {
       {"strikethrough_after_emphasis", em + "~~b~~ ~c~",
        paragraph(em_html + "<del>b</del> <del>c</del>"), true},
       // A footnote reference takes back the runs scanned inside its label.
-      {"footnote_after_emphasis", em + "*b [^n*] c*\n\n[^n*]: note",
-       "", true},
+      {"footnote_after_emphasis", em + "*b [^n*] c*\n\n[^n*]: note", "", true},
   };
   for (const LongCase& c : cases) {
     const MarkdownOptions options =

@@ -17,11 +17,12 @@ TEST(InlineReadingsTest, NulInsideLinkSyntaxIsReplacementCharacter) {
   } cases[] = {
       {"[a](/\0)"s, "<p><a href=\"/%EF%BF%BD\">a</a></p>\n"},
       {"[a](/x \"\0\")"s, "<p><a href=\"/x\" title=\"\xEF\xBF\xBD\">a</a></p>\n"},
-      {"[a\0b]\n\n[a\0b]: /u"s, "<p><a href=\"/u\">a\xEF\xBF\xBD" "b</a></p>\n"},
+      {"[a\0b]\n\n[a\0b]: /u"s,
+       "<p><a href=\"/u\">a\xEF\xBF\xBD"
+       "b</a></p>\n"},
   };
   for (const Case& c : cases) {
-    for (const MarkdownOptions options :
-         {MarkdownOptions::plain(), MarkdownOptions::extended()}) {
+    for (const MarkdownOptions options : {MarkdownOptions::plain(), MarkdownOptions::extended()}) {
       std::string html;
       convert_markdown(c.markdown, options, html);
       EXPECT_EQ(html, c.html);

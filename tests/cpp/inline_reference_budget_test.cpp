@@ -31,11 +31,9 @@ Result parse(DocumentContext& document, std::string_view content) {
 }
 
 TEST(ReferenceBudgetTest, StartsAtTheSourceLengthOrAtOneHundredThousand) {
-  EXPECT_EQ(DocumentContext(std::string(70000, 'x'), MarkdownOptions::plain())
-                .reference_budget,
+  EXPECT_EQ(DocumentContext(std::string(70000, 'x'), MarkdownOptions::plain()).reference_budget,
             100000u);
-  EXPECT_EQ(DocumentContext(std::string(250000, 'x'), MarkdownOptions::plain())
-                .reference_budget,
+  EXPECT_EQ(DocumentContext(std::string(250000, 'x'), MarkdownOptions::plain()).reference_budget,
             250000u);
 }
 

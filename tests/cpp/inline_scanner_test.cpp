@@ -24,7 +24,9 @@ TEST(InlineScannerTest, SearchesAgreeWithAPlainLoop) {
   // Stop bytes, and bytes next to them that must not stop a search
   // (same high or low nibble, high bit set).
   const std::string stops = "\n\r\\`*_[]!<&~";
-  const std::string others = "a~Z^\x0b\x1a{\xe2\x80\x8c" "0";
+  const std::string others =
+      "a~Z^\x0b\x1a{\xe2\x80\x8c"
+      "0";
   for (std::size_t length = 0; length <= 50; ++length) {
     for (const char filler : others) {
       for (std::size_t at = 0; at <= length; ++at) {

@@ -22,7 +22,7 @@ struct DefinitionCase {
   const char* name;
   const char* content;
   std::size_t consumed;
-  const char* label;        // looked up afterwards; null: nothing defined
+  const char* label;  // looked up afterwards; null: nothing defined
   const char* destination;
   const char* title;
 };
@@ -49,25 +49,22 @@ INSTANTIATE_TEST_SUITE_P(
         DefinitionCase{"whole_content", "[a]: /u 't'", 11, "A", "/u", "t"},
         DefinitionCase{"then_text", "[a]: /u\nrest", 8, "a", "/u", ""},
         DefinitionCase{"crlf", "[a]: /u\r\n[b]: /v\r\nx", 18, "b", "/v", ""},
-        DefinitionCase{"spread_over_lines", "[a]:\n/u\n\"t\nu\"\nx", 14, "a", "/u",
-                       "t\nu"},
+        DefinitionCase{"spread_over_lines", "[a]:\n/u\n\"t\nu\"\nx", 14, "a", "/u", "t\nu"},
         // A title followed by more text on its line is no title; the
         // destination's line still makes a definition.
         DefinitionCase{"title_with_junk", "[a]: /u\n\"t\" x", 8, "a", "/u", ""},
         DefinitionCase{"junk_after_destination", "[a]: /u x", 0, nullptr, "", ""},
-        DefinitionCase{"escapes_and_references", "[a]: <&lt;\\>> \"&amp;\\\"\"", 23,
-                       "a", "<>", "&\""},
+        DefinitionCase{"escapes_and_references", "[a]: <&lt;\\>> \"&amp;\\\"\"", 23, "a", "<>",
+                       "&\""},
         DefinitionCase{"empty_angle_destination", "[a]: <>", 7, "a", "", ""},
         DefinitionCase{"no_destination", "[a]:", 0, nullptr, "", ""},
         DefinitionCase{"destination_on_next_line", "[a]:\nb", 6, "a", "b", ""},
         DefinitionCase{"blank_label", "[ ]: /u", 0, nullptr, "", ""},
-        DefinitionCase{"first_wins", "[a]: /first\n[A]: /second", 24, "a", "/first",
-                       ""},
+        DefinitionCase{"first_wins", "[a]: /first\n[A]: /second", 24, "a", "/first", ""},
         DefinitionCase{"thirty_three_parentheses",
                        "[a]: (((((((((((((((((((((((((((((((((x)))))))))))))))))))))))))))))))))",
                        5 + 33 * 2 + 1, "a",
-                       "(((((((((((((((((((((((((((((((((x)))))))))))))))))))))))))))))))))",
-                       ""},
+                       "(((((((((((((((((((((((((((((((((x)))))))))))))))))))))))))))))))))", ""},
         DefinitionCase{"thirty_four_parentheses",
                        "[a]: ((((((((((((((((((((((((((((((((((x))))))))))))))))))))))))))))))))))",
                        0, nullptr, "", ""}),
@@ -75,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LabelMatchingTest, FoldsCaseFullyAndCollapsesWhitespace) {
   DocumentContext document("", MarkdownOptions::plain());
-  document.references.add("Stra\xC3\x9F" "e  \n Gasse", "/s", "");
+  document.references.add(
+      "Stra\xC3\x9F"
+      "e  \n Gasse",
+      "/s", "");
   EXPECT_NE(document.references.find("STRASSE gasse"), nullptr);
   EXPECT_NE(document.references.find(" strasse\tGASSE "), nullptr);
   EXPECT_EQ(document.references.find("strasse-gasse"), nullptr);
@@ -83,7 +83,9 @@ TEST(LabelMatchingTest, FoldsCaseFullyAndCollapsesWhitespace) {
   document.references.add("\xCE\xA3", "/sigma", "");
   EXPECT_NE(document.references.find("\xCF\x82"), nullptr);
 
-  document.footnote_labels.insert("Stra\xC3\x9F" "e");
+  document.footnote_labels.insert(
+      "Stra\xC3\x9F"
+      "e");
   EXPECT_TRUE(document.footnote_labels.contains("STRASSE"));
   EXPECT_FALSE(document.footnote_labels.contains("STRASS"));
 }
@@ -92,7 +94,7 @@ struct FootnoteLabelCase {
   const char* name;
   std::string text;  // starts right after "[^"
   InlineContainer where;
-  std::size_t end;   // npos: no label
+  std::size_t end;  // npos: no label
   const char* label;
 };
 
@@ -116,13 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         FootnoteLabelCase{"plain", "note]: x", InlineContainer::Block, 5, "note"},
         FootnoteLabelCase{"whitespace_collapsed_and_trimmed", " a \t\v\fb ]",
                           InlineContainer::Block, 9, "a b"},
-        FootnoteLabelCase{"escapes_kept", "a\\]b\\*]", InlineContainer::Block, 7,
-                          "a\\]b\\*"},
-        FootnoteLabelCase{"references_kept", "&amp;]", InlineContainer::Block, 6,
-                          "&amp;"},
+        FootnoteLabelCase{"escapes_kept", "a\\]b\\*]", InlineContainer::Block, 7, "a\\]b\\*"},
+        FootnoteLabelCase{"references_kept", "&amp;]", InlineContainer::Block, 6, "&amp;"},
         FootnoteLabelCase{"cell_pipe", "a\\|b]", InlineContainer::TableCell, 5, "a|b"},
-        FootnoteLabelCase{"pipe_outside_cell", "a\\|b]", InlineContainer::Block, 5,
-                          "a\\|b"},
+        FootnoteLabelCase{"pipe_outside_cell", "a\\|b]", InlineContainer::Block, 5, "a\\|b"},
         FootnoteLabelCase{"blank", " \t]", InlineContainer::Block, npos, ""},
         FootnoteLabelCase{"empty", "]", InlineContainer::Block, npos, ""},
         FootnoteLabelCase{"bracket", "a[b]", InlineContainer::Block, npos, ""},
@@ -133,9 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                           InlineContainer::Block, 1001, nullptr},
         FootnoteLabelCase{"1000_characters", std::string(999, 'a') + "\xC3\xA9]",
                           InlineContainer::Block, npos, ""}),
-    [](const ::testing::TestParamInfo<FootnoteLabelCase>& info) {
-      return info.param.name;
-    });
+    [](const ::testing::TestParamInfo<FootnoteLabelCase>& info) { return info.param.name; });
 
 TEST(FootnoteLabelScanTest, LongLabelKeepsItsCharacters) {
   const std::string text = std::string(998, 'a') + "\xC3\xA9]";
@@ -172,13 +169,13 @@ TEST(CharacterTablesTest, EntitiesAndCategories) {
   EXPECT_EQ(lookup_named_entity("Amp"), "");  // names are case-sensitive
   EXPECT_EQ(lookup_named_entity("ampx"), "");
 
-  EXPECT_TRUE(is_unicode_whitespace(0x3000));   // ideographic space (Zs)
+  EXPECT_TRUE(is_unicode_whitespace(0x3000));  // ideographic space (Zs)
   EXPECT_TRUE(is_unicode_whitespace('\f'));
   EXPECT_FALSE(is_unicode_whitespace('\v'));
-  EXPECT_FALSE(is_unicode_whitespace(0x200B));  // zero width space is Cf
-  EXPECT_TRUE(is_unicode_punctuation(0xA3));    // pound sign (Sc)
-  EXPECT_TRUE(is_unicode_punctuation(0x00BF));  // inverted question mark (Po)
-  EXPECT_TRUE(is_unicode_punctuation(0x1F600)); // emoji (So)
+  EXPECT_FALSE(is_unicode_whitespace(0x200B));   // zero width space is Cf
+  EXPECT_TRUE(is_unicode_punctuation(0xA3));     // pound sign (Sc)
+  EXPECT_TRUE(is_unicode_punctuation(0x00BF));   // inverted question mark (Po)
+  EXPECT_TRUE(is_unicode_punctuation(0x1F600));  // emoji (So)
   EXPECT_FALSE(is_unicode_punctuation(0xE9));
   EXPECT_FALSE(is_unicode_punctuation(kMalformedBase + 0xFF));
 }

@@ -89,8 +89,7 @@ ExampleFile parse_example_blocks(std::string_view text, DialectWord dialect_word
     ++i;
     if (line == kEndOfTests) break;
 
-    const bool opens = line.starts_with(kFence) &&
-                       line.substr(kFence.size()).starts_with(kOpening);
+    const bool opens = line.starts_with(kFence) && line.substr(kFence.size()).starts_with(kOpening);
     if (!opens) {
       if (auto heading = section_heading(line)) section = *heading;
       continue;
@@ -136,8 +135,8 @@ ExampleFile parse_example_blocks(std::string_view text, DialectWord dialect_word
       file.errors.push_back("line " + std::to_string(line_number) + ": " + problem);
       continue;
     }
-    file.blocks.push_back(ExampleBlock{tabs_for_arrows(markdown), tabs_for_arrows(html),
-                                       section, dialect, number, line_number});
+    file.blocks.push_back(ExampleBlock{tabs_for_arrows(markdown), tabs_for_arrows(html), section,
+                                       dialect, number, line_number});
   }
   return file;
 }
@@ -178,8 +177,7 @@ std::string visible(std::string_view text) {
 
 std::string describe_mismatch(std::string_view markdown, std::string_view expected,
                               std::string_view actual) {
-  const auto parted = std::mismatch(expected.begin(), expected.end(), actual.begin(),
-                                    actual.end());
+  const auto parted = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
   const auto offset = static_cast<std::size_t>(parted.first - expected.begin());
   // A block that does not end in a line feed would otherwise run into the
   // next heading of the report.

@@ -26,8 +26,8 @@ static std::string utf8_of(const char16_t* units, std::size_t length) {
   std::string out;
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t code = units[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length &&
-        units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = 0xFFFD;
@@ -51,14 +51,12 @@ static std::string utf8_of(const char16_t* units, std::size_t length) {
   return out;
 }
 
-
 void napi_env__::collect(bool environment_gone) {
   std::vector<Finaliser> due;
   due.swap(finalisers);
   for (const Finaliser& f : due) {
-    const std::string now =
-        f.utf16 ? utf8_of(static_cast<const char16_t*>(f.data), f.length)
-                : std::string(static_cast<const char*>(f.data), f.length);
+    const std::string now = f.utf16 ? utf8_of(static_cast<const char16_t*>(f.data), f.length)
+                                    : std::string(static_cast<const char*>(f.data), f.length);
     if (now != f.text) ++damaged_buffers;
     f.callback(environment_gone ? nullptr : this, f.data, f.hint);
   }
@@ -107,8 +105,8 @@ bool fails(napi_env env, const char* call, napi_status& status) {
   return true;
 }
 
-napi_status make_error(napi_env env, Kind kind, napi_value code,
-                       napi_value message, napi_value* result) {
+napi_status make_error(napi_env env, Kind kind, napi_value code, napi_value message,
+                       napi_value* result) {
   if (message == nullptr || message->kind != Kind::String) {
     return napi_string_expected;
   }
@@ -143,8 +141,7 @@ RegisterModule load_addon() {
   return reinterpret_cast<RegisterModule>(entry);
 }
 
-std::string call(napi_env env, napi_value function,
-                 std::vector<napi_value> arguments) {
+std::string call(napi_env env, napi_value function, std::vector<napi_value> arguments) {
   if (function == nullptr || function->kind != Kind::Function) {
     return "not a function";
   }
@@ -170,8 +167,7 @@ std::string describe_export(napi_value exports) {
   if (found == exports->properties.end()) return "absent";
   napi_value function = found->second;
   if (function->kind != Kind::Function) return "not a function";
-  return "function " + function->text +
-         (function->data != nullptr ? " with data" : "");
+  return "function " + function->text + (function->data != nullptr ? " with data" : "");
 }
 
 void log_line(const std::string& line) {
@@ -182,8 +178,8 @@ void log_line(const std::string& line) {
 std::string temp_file(const std::string& content) {
   char path[] = "/tmp/tessaline-host-XXXXXX";
   int fd = ::mkstemp(path);
-  if (fd < 0 || ::write(fd, content.data(), content.size()) !=
-                    static_cast<ssize_t>(content.size())) {
+  if (fd < 0 ||
+      ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
     throw std::runtime_error("cannot write a temporary file");
   }
   ::close(fd);
@@ -243,9 +239,8 @@ napi_status napi_get_version(napi_env env, std::uint32_t* result) {
 }
 #endif
 
-napi_status napi_create_function(napi_env env, const char* name,
-                                 std::size_t length, napi_callback callback,
-                                 void* data, napi_value* result) {
+napi_status napi_create_function(napi_env env, const char* name, std::size_t length,
+                                 napi_callback callback, void* data, napi_value* result) {
   napi_status status;
   if (fails(env, "napi_create_function", status)) return status;
   napi_value__ function;
@@ -257,12 +252,11 @@ napi_status napi_create_function(napi_env env, const char* name,
   return napi_ok;
 }
 
-napi_status napi_create_string_utf8(napi_env env, const char* text,
-                                    std::size_t length, napi_value* result) {
+napi_status napi_create_string_utf8(napi_env env, const char* text, std::size_t length,
+                                    napi_value* result) {
   napi_status status;
   if (fails(env, "napi_create_string_utf8", status)) return status;
-  std::string value =
-      length == SIZE_MAX ? std::string(text) : std::string(text, length);
+  std::string value = length == SIZE_MAX ? std::string(text) : std::string(text, length);
   const std::string& refused = fake_host::behaviour().refused_string_prefix;
   if (!refused.empty() && value.starts_with(refused)) return napi_invalid_arg;
   *result = env->string(std::move(value));
@@ -271,15 +265,14 @@ napi_status napi_create_string_utf8(napi_env env, const char* text,
 }
 
 #ifndef FAKE_HOST_WITHOUT_STRING_FORMS
-napi_status napi_adjust_external_memory(napi_env env, std::int64_t change,
-                                        std::int64_t* result) {
+napi_status napi_adjust_external_memory(napi_env env, std::int64_t change, std::int64_t* result) {
   env->external_memory += change;
   *result = env->external_memory;
   return napi_ok;
 }
 
-napi_status napi_create_string_utf16(napi_env env, const char16_t* units,
-                                     std::size_t length, napi_value* result) {
+napi_status napi_create_string_utf16(napi_env env, const char16_t* units, std::size_t length,
+                                     napi_value* result) {
   napi_status status;
   if (fails(env, "napi_create_string_utf16", status)) return status;
   *result = env->string(utf8_of(units, length));
@@ -291,10 +284,8 @@ napi_status napi_create_string_utf16(napi_env env, const char16_t* units,
 // The external-string functions: the string is stored as UTF-8 like the
 // others; the buffer is kept (and must stay intact) or let go as the
 // behaviour says.
-static napi_status make_external(napi_env env, const char* name,
-                                 std::string text, void* data,
-                                 std::size_t length, bool utf16,
-                                 napi_finalize finalize, void* hint,
+static napi_status make_external(napi_env env, const char* name, std::string text, void* data,
+                                 std::size_t length, bool utf16, napi_finalize finalize, void* hint,
                                  napi_value* result, bool* copied) {
   napi_status status;
   if (fails(env, name, status)) return status;
@@ -311,27 +302,24 @@ static napi_status make_external(napi_env env, const char* name,
   return napi_ok;
 }
 
-napi_status node_api_create_external_string_latin1(
-    napi_env env, char* text, std::size_t length, napi_finalize finalize,
-    void* hint, napi_value* result, bool* copied) {
+napi_status node_api_create_external_string_latin1(napi_env env, char* text, std::size_t length,
+                                                   napi_finalize finalize, void* hint,
+                                                   napi_value* result, bool* copied) {
   // The add-on hands over ASCII only, whose Latin-1 and UTF-8 forms agree.
-  return make_external(env, "node_api_create_external_string_latin1",
-                       std::string(text, length), text, length, false, finalize,
-                       hint, result, copied);
+  return make_external(env, "node_api_create_external_string_latin1", std::string(text, length),
+                       text, length, false, finalize, hint, result, copied);
 }
 
-napi_status node_api_create_external_string_utf16(
-    napi_env env, char16_t* units, std::size_t length, napi_finalize finalize,
-    void* hint, napi_value* result, bool* copied) {
-  return make_external(env, "node_api_create_external_string_utf16",
-                       utf8_of(units, length), units, length, true, finalize,
-                       hint, result, copied);
+napi_status node_api_create_external_string_utf16(napi_env env, char16_t* units, std::size_t length,
+                                                  napi_finalize finalize, void* hint,
+                                                  napi_value* result, bool* copied) {
+  return make_external(env, "node_api_create_external_string_utf16", utf8_of(units, length), units,
+                       length, true, finalize, hint, result, copied);
 }
 #endif
 #endif
 
-napi_status napi_set_property(napi_env env, napi_value object, napi_value key,
-                              napi_value value) {
+napi_status napi_set_property(napi_env env, napi_value object, napi_value key, napi_value value) {
   napi_status status;
   if (fails(env, "napi_set_property", status)) return status;
   if (object->kind != Kind::Object || key->kind != Kind::String) {
@@ -341,15 +329,13 @@ napi_status napi_set_property(napi_env env, napi_value object, napi_value key,
   return napi_ok;
 }
 
-napi_status napi_get_cb_info(napi_env env, napi_callback_info info,
-                             std::size_t* argc, napi_value* argv,
-                             napi_value* this_arg, void** data) {
+napi_status napi_get_cb_info(napi_env env, napi_callback_info info, std::size_t* argc,
+                             napi_value* argv, napi_value* this_arg, void** data) {
   napi_status status;
   if (fails(env, "napi_get_cb_info", status)) return status;
   if (argv != nullptr) {
     for (std::size_t i = 0; i < *argc; ++i) {
-      argv[i] =
-          i < info->arguments.size() ? info->arguments[i] : env->undefined();
+      argv[i] = i < info->arguments.size() ? info->arguments[i] : env->undefined();
     }
   }
   if (argc != nullptr) *argc = info->arguments.size();
@@ -358,8 +344,7 @@ napi_status napi_get_cb_info(napi_env env, napi_callback_info info,
   return napi_ok;
 }
 
-napi_status napi_typeof(napi_env env, napi_value value,
-                        napi_valuetype* result) {
+napi_status napi_typeof(napi_env env, napi_value value, napi_valuetype* result) {
   napi_status status;
   if (fails(env, "napi_typeof", status)) return status;
   switch (value->kind) {
@@ -382,9 +367,8 @@ napi_status napi_typeof(napi_env env, napi_value value,
   return napi_ok;
 }
 
-napi_status napi_get_value_string_utf8(napi_env env, napi_value value,
-                                       char* buffer, std::size_t size,
-                                       std::size_t* result) {
+napi_status napi_get_value_string_utf8(napi_env env, napi_value value, char* buffer,
+                                       std::size_t size, std::size_t* result) {
   napi_status status;
   if (fails(env, "napi_get_value_string_utf8", status)) return status;
   if (value->kind != Kind::String) return napi_string_expected;
@@ -416,8 +400,8 @@ napi_status napi_create_error(napi_env env, napi_value code, napi_value message,
   return fake_host::make_error(env, Kind::Error, code, message, result);
 }
 
-napi_status napi_create_type_error(napi_env env, napi_value code,
-                                   napi_value message, napi_value* result) {
+napi_status napi_create_type_error(napi_env env, napi_value code, napi_value message,
+                                   napi_value* result) {
   napi_status status;
   if (fails(env, "napi_create_type_error", status)) return status;
   return fake_host::make_error(env, Kind::TypeError, code, message, result);
@@ -436,14 +420,11 @@ napi_status napi_is_exception_pending(napi_env env, bool* result) {
   return napi_ok;
 }
 
-napi_status napi_get_and_clear_last_exception(napi_env env,
-                                              napi_value* result) {
-  *result = env->pending_exception != nullptr ? env->pending_exception
-                                              : env->undefined();
+napi_status napi_get_and_clear_last_exception(napi_env env, napi_value* result) {
+  *result = env->pending_exception != nullptr ? env->pending_exception : env->undefined();
   env->pending_exception = nullptr;
   return napi_ok;
 }
-
 
 // The functions of markdownToHtml, renderMarkdown and their asynchronous
 // forms exist so that the add-on resolves them; the tests run those

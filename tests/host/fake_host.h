@@ -12,15 +12,7 @@
 #include "addon/node_api.h"
 
 struct napi_value__ {
-  enum class Kind {
-    Undefined,
-    Boolean,
-    String,
-    Object,
-    Function,
-    Error,
-    TypeError
-  };
+  enum class Kind { Undefined, Boolean, String, Object, Function, Error, TypeError };
   Kind kind = Kind::Undefined;
   bool boolean = false;
   std::string text;  // a string's bytes, a function's name, an error's message
@@ -100,8 +92,7 @@ RegisterModule load_addon();
 // Calls `function` with `arguments` the way Node.js would and describes the
 // outcome: "string TEXT", "threw Error MESSAGE", "threw TypeError MESSAGE",
 // with " (code)" appended when the error carries a code.
-std::string call(napi_env env, napi_value function,
-                 std::vector<napi_value> arguments);
+std::string call(napi_env env, napi_value function, std::vector<napi_value> arguments);
 
 // Describes exports.processMarkdown: "function NAME" or "absent".
 std::string describe_export(napi_value exports);
@@ -129,8 +120,7 @@ ChildResult run_in_child_impl(void (*body)(void*), void* context);
 
 template <typename Scenario>
 ChildResult run_in_child(Scenario scenario) {
-  return run_in_child_impl(
-      [](void* context) { (*static_cast<Scenario*>(context))(); }, &scenario);
+  return run_in_child_impl([](void* context) { (*static_cast<Scenario*>(context))(); }, &scenario);
 }
 
 }  // namespace fake_host

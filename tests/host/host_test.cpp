@@ -65,14 +65,13 @@ TEST(Registration, StoresTheNamedFunctionAndItConverts) {
     log_line(call(&env, function, {env.string(empty), env.boolean(true)}));
     // More arguments than the trampoline keeps inline; the extra are ignored.
     log_line(call(&env, function,
-                  {env.string(empty), env.boolean(false), env.undefined(),
-                   env.undefined(), env.undefined(), env.undefined()}));
+                  {env.string(empty), env.boolean(false), env.undefined(), env.undefined(),
+                   env.undefined(), env.undefined()}));
     log_line(call(&env, function, {}));
     log_line(call(&env, function, {env.string(empty)}));
     log_line(call(&env, function, {env.boolean(true), env.boolean(true)}));
     log_line(call(&env, function, {env.string(empty), env.string("true")}));
-    log_line(call(&env, function,
-                  {env.string("/nonexistent/file.md"), env.boolean(true)}));
+    log_line(call(&env, function, {env.string("/nonexistent/file.md"), env.boolean(true)}));
   });
   EXPECT_EQ(result.log,
             "exports returned\n"
@@ -103,12 +102,10 @@ TEST(Registration, OldHostVersionWarnsOnceAndTheModuleWorks) {
     register_module(&worker_env, worker_exports);
     log_line(describe_export(main_exports));
     log_line(describe_export(worker_exports));
-    log_line(process_markdown_of(main_exports) ==
-                     process_markdown_of(worker_exports)
+    log_line(process_markdown_of(main_exports) == process_markdown_of(worker_exports)
                  ? "one function shared"
                  : "one function per environment");
-    log_line("version asked " +
-             std::to_string(fake_host::get_version_calls().load()) + " time");
+    log_line("version asked " + std::to_string(fake_host::get_version_calls().load()) + " time");
     std::string empty = fake_host::temp_file("");
     log_line(call(&worker_env, process_markdown_of(worker_exports),
                   {worker_env.string(empty), worker_env.boolean(true)}));
@@ -142,12 +139,10 @@ TEST(Registration, ConcurrentRegistrationsShareOneSetup) {
     }
     for (auto& thread : threads) thread.join();
     for (const auto& line : exported) log_line(line);
-    log_line("version asked " +
-             std::to_string(fake_host::get_version_calls().load()) + " time");
+    log_line("version asked " + std::to_string(fake_host::get_version_calls().load()) + " time");
   });
   std::string expected;
-  for (int i = 0; i < 8; ++i)
-    expected += "function tessaline::process_markdown\n";
+  for (int i = 0; i < 8; ++i) expected += "function tessaline::process_markdown\n";
   EXPECT_EQ(result.log, expected + "version asked 1 time\n");
   EXPECT_EQ(result.stderr_text, kVersionWarning);
   EXPECT_EQ(result.exit_code, 0);
@@ -172,8 +167,7 @@ TEST(Trampoline, InternalFailuresBecomeOneError) {
        std::string("threw Error ") + kPrefix + "\n",
        "tessaline: internal failure: napi_get_value_bool answered with "
        "status 10\n"},
-      {"result string refused, with message text",
-       refusing_strings("export default"),
+      {"result string refused, with message text", refusing_strings("export default"),
        std::string("threw Error ") + kPrefix +
            ": result string overflowed: the module text is 18 bytes long\n",
        "tessaline: internal failure: result string overflowed: the module "
@@ -191,8 +185,7 @@ TEST(Trampoline, InternalFailuresBecomeOneError) {
       register_module(&env, exports);
       fake_host::behaviour() = c.behaviour;
       std::string empty = fake_host::temp_file("");
-      log_line(call(&env, process_markdown_of(exports),
-                    {env.string(empty), env.boolean(false)}));
+      log_line(call(&env, process_markdown_of(exports), {env.string(empty), env.boolean(false)}));
     });
     EXPECT_EQ(result.log, c.log);
     EXPECT_EQ(result.stderr_text, c.stderr_text);
@@ -212,8 +205,10 @@ TEST(Trampoline, AnEnvironmentShuttingDownEndsTheCallQuietly) {
   const Case cases[] = {
       {"the error cannot be created", failing("napi_create_error", napi_pending_exception), true},
       {"the error cannot be thrown", failing("napi_throw", napi_closing), true},
-      {"the message cannot be created", failing("napi_create_string_utf8", napi_cannot_run_js), true},
-      {"the result cannot be created", failing("napi_create_string_utf8", napi_pending_exception), false},
+      {"the message cannot be created", failing("napi_create_string_utf8", napi_cannot_run_js),
+       true},
+      {"the result cannot be created", failing("napi_create_string_utf8", napi_pending_exception),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,13 +235,11 @@ TEST(Trampoline, AnEnvironmentShuttingDownEndsTheCallQuietly) {
 // Registration that cannot store the function returns exports without it.
 TEST(Registration, FailuresLeaveExportsWithoutTheFunction) {
   const FailureCase cases[] = {
-      {"function creation throws",
-       failing("napi_create_function", napi_pending_exception, true),
+      {"function creation throws", failing("napi_create_function", napi_pending_exception, true),
        "exports returned\nabsent\nexception pending\n", ""},
       {"key cannot be created", refusing_strings("processMarkdown"),
        "exports returned\nabsent\nno exception\n", ""},
-      {"property cannot be set",
-       failing("napi_set_property", napi_object_expected),
+      {"property cannot be set", failing("napi_set_property", napi_object_expected),
        "exports returned\nabsent\nno exception\n", ""},
   };
   for (const FailureCase& c : cases) {
@@ -283,8 +276,7 @@ TEST(Registration, UnrecoverableFailuresEndTheProcess) {
        "napi_create_function answered with status 9\n"},
       {"callback data cannot be fetched", failing("napi_get_cb_info"), true,
        "napi_get_cb_info answered with status 9\n"},
-      {"the internal failure cannot be thrown", failing("napi_create_error"),
-       true,
+      {"the internal failure cannot be thrown", failing("napi_create_error"), true,
        "tessaline: internal failure: napi_create_error answered with status "
        "9\nnapi_create_error answered with status 9\n"},
   };

@@ -20,8 +20,7 @@ void register_and_call(bool pass_a_boolean) {
   napi_value function = exports->properties["processMarkdown"];
   std::string empty = fake_host::temp_file("");
   log_line(call(&env, function,
-                {env.string(empty),
-                 pass_a_boolean ? env.boolean(true) : env.string("yes")}));
+                {env.string(empty), pass_a_boolean ? env.boolean(true) : env.string("yes")}));
 }
 
 TEST(MissingFunction, WarnsAndLoads) {
@@ -39,8 +38,7 @@ TEST(MissingFunction, WarnsAndLoads) {
 TEST(MissingFunction, CallingItEndsTheProcess) {
   auto result = run_in_child([] { register_and_call(true); });
   EXPECT_EQ(result.log, "function tessaline::process_markdown\n");
-  EXPECT_NE(result.stderr_text.find("\nNode-API symbol has not been loaded\n"),
-            std::string::npos)
+  EXPECT_NE(result.stderr_text.find("\nNode-API symbol has not been loaded\n"), std::string::npos)
       << result.stderr_text;
   EXPECT_EQ(result.signal, SIGABRT);
 }

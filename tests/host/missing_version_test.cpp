@@ -14,8 +14,7 @@ TEST(MissingVersion, LoadingEndsTheProcess) {
     fake_host::log_line("registered");
   });
   EXPECT_EQ(result.log, "");
-  EXPECT_TRUE(result.stderr_text.starts_with("Failed to find N-API version"))
-      << result.stderr_text;
+  EXPECT_TRUE(result.stderr_text.starts_with("Failed to find N-API version")) << result.stderr_text;
   EXPECT_EQ(result.signal, SIGABRT);
 }
 

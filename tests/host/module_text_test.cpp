@@ -40,7 +40,7 @@ TEST(ModuleText, EscapesWhatCouldEndOrSubstituteInATemplateLiteral) {
       {"$${", "$\\${"},
       {"\\${", "\\\\\\${"},
       {"\\`", "\\\\\\`"},
-      {"\r\n\r", "\\r\n\\r"},  // a template literal would read a raw CR as LF
+      {"\r\n\r", "\\r\n\\r"},              // a template literal would read a raw CR as LF
       {"\\u0041 \\n", "\\\\u0041 \\\\n"},  // no escape sequence can form
       // Past the first eight bytes, where the scan works a word at a time.
       {"0123456789abcdef`x${y}\\z", "0123456789abcdef\\`x\\${y}\\\\z"},
@@ -59,8 +59,7 @@ TEST(ModuleText, AppendsToWhatTheOutputHolds) {
 
 TEST(ModuleText, WrapsTheEscapedHtmlAsTheDefaultExport) {
   EXPECT_EQ(build_module_text(""), "export default ``;");
-  EXPECT_EQ(build_module_text("<p>`a`</p>\n"),
-            "export default `<p>\\`a\\`</p>\n`;");
+  EXPECT_EQ(build_module_text("<p>`a`</p>\n"), "export default `<p>\\`a\\`</p>\n`;");
 }
 
 // Escaping in place, from the back, gives the module text that the
@@ -69,9 +68,8 @@ TEST(ModuleText, WrapsTheEscapedHtmlAsTheDefaultExport) {
 // (both sides of the word boundaries of the scan from the back).
 TEST(ModuleText, InPlaceEqualsTheForwardPass) {
   for (const std::string_view html :
-       {"", "<p>plain</p>\n", "a\\b", "`code`", "${x}", "$x $ {x} $", "$${", "\\${",
-        "\\`", "\r\n\r", "0123456789abcdef`x${y}\\z", "0123456789abcdef$", "$", "${",
-        "`", "x$"}) {
+       {"", "<p>plain</p>\n", "a\\b", "`code`", "${x}", "$x $ {x} $", "$${", "\\${", "\\`",
+        "\r\n\r", "0123456789abcdef`x${y}\\z", "0123456789abcdef$", "$", "${", "`", "x$"}) {
     EXPECT_EQ(in_place(html), build_module_text(html)) << testing::PrintToString(html);
   }
   const std::string_view specials[] = {"\\", "`", "${", "$", "\r"};
@@ -100,12 +98,8 @@ TEST(ModuleText, ResultLengthLimitRejectsFromTheLimitOn) {
             "result string overflowed: the module text is 10 bytes long");
   EXPECT_EQ(check_result_length(11, 10),
             "result string overflowed: the module text is 11 bytes long");
-  EXPECT_EQ(
-      check_result_length(2147483646, tessaline::source::kResultLengthLimit),
-      std::nullopt);
-  EXPECT_NE(
-      check_result_length(2147483647, tessaline::source::kResultLengthLimit),
-      std::nullopt);
+  EXPECT_EQ(check_result_length(2147483646, tessaline::source::kResultLengthLimit), std::nullopt);
+  EXPECT_NE(check_result_length(2147483647, tessaline::source::kResultLengthLimit), std::nullopt);
 }
 
 }  // namespace

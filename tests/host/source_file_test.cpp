@@ -27,8 +27,8 @@ using tessaline::source::SourceText;
 class SourceFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessaline-source-" + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("tessaline-source-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -44,8 +44,7 @@ class SourceFileTest : public testing::Test {
 
 std::string error_of(const ReadResult& result) {
   if (auto* error = std::get_if<ReadError>(&result)) return error->display_text;
-  return "(read " + std::to_string(std::get<SourceText>(result).size()) +
-         " bytes)";
+  return "(read " + std::to_string(std::get<SourceText>(result).size()) + " bytes)";
 }
 
 int open_descriptors() {
@@ -82,8 +81,7 @@ TEST_F(SourceFileTest, ReadsAFileWhoseSizeReadsZero) {
 
 TEST_F(SourceFileTest, ReportsWhyAFileCannotBeRead) {
   std::string valid = write("valid.md", "text");
-  std::string invalid =
-      write("invalid.md", std::string(5000, 'a') + "\xC0\x80");
+  std::string invalid = write("invalid.md", std::string(5000, 'a') + "\xC0\x80");
   struct Case {
     std::string path;
     std::string error;
@@ -93,14 +91,12 @@ TEST_F(SourceFileTest, ReportsWhyAFileCannotBeRead) {
       {"", "No such file or directory (os error 2)"},
       {dir_.string(), "Is a directory (os error 21)"},
       {valid + "/below", "Not a directory (os error 20)"},
-      {std::string("valid\0.md", 9),
-       "file name contained an unexpected NUL byte"},
+      {std::string("valid\0.md", 9), "file name contained an unexpected NUL byte"},
       {invalid, "stream did not contain valid UTF-8"},
   };
   int before = open_descriptors();
   for (const Case& c : cases) {
-    EXPECT_EQ(error_of(read_source_file(c.path)), c.error)
-        << testing::PrintToString(c.path);
+    EXPECT_EQ(error_of(read_source_file(c.path)), c.error) << testing::PrintToString(c.path);
   }
   EXPECT_EQ(open_descriptors(), before) << "a failed read left a file open";
 }
@@ -133,8 +129,7 @@ TEST(SourceDescriptor, ReadsAPipeToItsEndAcrossInterruptions) {
     }
     std::string_view rest = content;
     while (!rest.empty()) {
-      ssize_t n = ::write(fds[1], rest.data(),
-                          std::min<std::size_t>(rest.size(), 1000));
+      ssize_t n = ::write(fds[1], rest.data(), std::min<std::size_t>(rest.size(), 1000));
       if (n < 0) break;  // the reader gave up
       rest.remove_prefix(static_cast<std::size_t>(n));
     }

@@ -40,8 +40,7 @@ TEST(Utf8, JudgesSequencesAtTheEdgesOfEachForm) {
       {"\xC3\xA9\xC3", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid)
-        << testing::PrintToString(c.bytes);
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -76,8 +75,7 @@ TEST(Utf8, ReplacesEachMaximalInvalidPrefix) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(replace_invalid_utf8(c.bytes), c.expected)
-        << testing::PrintToString(c.bytes);
+    EXPECT_EQ(replace_invalid_utf8(c.bytes), c.expected) << testing::PrintToString(c.bytes);
   }
 }
 

@@ -456,8 +456,7 @@ bool BlockParser::start_table(NodeIndex paragraph) {
   const SourceLine header_line = tree_.lines[p.first];
   const std::string_view header =
       source_.substr(header_line.start, header_line.end - header_line.start);
-  if (header_column_count(header) != columns || ends_with_odd_backslashes(header))
-    return false;
+  if (header_column_count(header) != columns || ends_with_odd_backslashes(header)) return false;
   if (p.task == TaskMark::None && !header.empty() && header[0] == '[') {
     // A line that is a whole link reference definition is no paragraph line.
     DocumentContext scratch(std::string_view{}, context_.options);
@@ -550,8 +549,7 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   c.advance_to_end();
 }
 
-TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset,
-                                bool unescape) {
+TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset, bool unescape) {
   if (!unescape) return TextRef{source_offset, raw.size(), false};
   const std::size_t before = tree_.arena.size();
   append_resolved(tree_.arena, raw);
@@ -580,8 +578,7 @@ void BlockParser::decorate_setext(NodeIndex heading) {
   std::size_t end = last.end;
   while (end > last.start && is_line_whitespace(source_[end - 1])) --end;
   std::size_t backslashes = 0;
-  while (end - backslashes > last.start && source_[end - 1 - backslashes] == '\\')
-    ++backslashes;
+  while (end - backslashes > last.start && source_[end - 1 - backslashes] == '\\') ++backslashes;
   const bool literal_backslash = backslashes % 2 == 1;
   if (literal_backslash) --end;
   const std::string_view line = source_.substr(last.start, end - last.start);
@@ -597,8 +594,7 @@ void BlockParser::decorate_setext(NodeIndex heading) {
     h.heading.keep_tail = true;
     h.heading.add_backslash = true;
   } else {
-    while (content_end > last.start && is_line_whitespace(source_[content_end - 1]))
-      --content_end;
+    while (content_end > last.start && is_line_whitespace(source_[content_end - 1])) --content_end;
   }
   last.end = content_end;
   if (content_end == last.start && h.count > 1 && !literal_backslash) {
@@ -716,8 +712,7 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
 }
 
 void BlockParser::close_top() {
-  if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1)
-    quote_depths_.pop_back();
+  if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1) quote_depths_.pop_back();
   const OpenBlock closed = open_.back();
   open_.pop_back();
   const std::uint32_t end_line = finalize(closed);

@@ -31,7 +31,7 @@ struct OpenBlock {
   std::uint32_t width = 0;
   std::uint32_t indent = 0;  // FencedCode: columns of the opening fence's indentation
   NodeIndex last_child = kNoNode;
-  NodeIndex prev = kNoNode;  // the node's sibling before it, kNoNode for none
+  NodeIndex prev = kNoNode;      // the node's sibling before it, kNoNode for none
   std::uint32_t start_line = 0;  // line number on which the block began
   // The last line of the child closed last: a blank line between it and
   // the next child makes a list loose.
@@ -120,7 +120,7 @@ class BlockParser {
   // or the current one when the line itself ends the block.
   std::uint32_t closing_line_ = 0;
   std::vector<std::size_t> quote_depths_;  // positions in open_ of block quotes, ascending
-  std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset
+  std::size_t thematic_break_kill_ = 0;    // no thematic break starts before this offset
 
   std::size_t table_fillers_ = 0;
   std::size_t row_total_ = 0;

@@ -2,8 +2,7 @@
 
 namespace tessaline::markdown {
 
-std::string_view block_content(const BlockTree& tree, const BlockNode& node,
-                               std::string& buffer) {
+std::string_view block_content(const BlockTree& tree, const BlockNode& node, std::string& buffer) {
   const std::string_view source = tree.source;
   const bool heading = node.kind == BlockKind::Heading;
   const bool add_backslash = heading && node.heading.add_backslash;
@@ -16,8 +15,7 @@ std::string_view block_content(const BlockTree& tree, const BlockNode& node,
   const SourceLine& last = lines[node.count - 1];
   std::size_t last_end = last.end;
   if (!(heading && node.heading.keep_tail)) {
-    while (last_end > last.start &&
-           (source[last_end - 1] == ' ' || source[last_end - 1] == '\t'))
+    while (last_end > last.start && (source[last_end - 1] == ' ' || source[last_end - 1] == '\t'))
       --last_end;
   }
   // The block pass marks the blocks whose lines leave gaps; only those need

@@ -10,8 +10,8 @@
 namespace tessaline::markdown {
 
 struct FootnoteStart {
-  std::string label;        // normalised, as the label scan stores it
-  std::size_t length = 0;   // bytes of "[^label]:"
+  std::string label;       // normalised, as the label scan stores it
+  std::size_t length = 0;  // bytes of "[^label]:"
 };
 
 // Reads "[^label]:" at the start of `text` (a line's content after its

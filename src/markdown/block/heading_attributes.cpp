@@ -4,9 +4,7 @@ namespace tessaline::markdown {
 
 namespace {
 bool is_trailing_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool splits_piece(char c) {
-  return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n';
-}
+bool splits_piece(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
 std::size_t last_brace(std::string_view span) {
   std::size_t end = span.size();
   while (end > 0 && is_trailing_space(span[end - 1])) --end;

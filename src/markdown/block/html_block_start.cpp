@@ -11,7 +11,6 @@ namespace tessaline::markdown {
 
 namespace {
 
-
 // Whether `text` at `pos` starts with `word` (given in lower case), ignoring case.
 bool starts_with_ci(std::string_view text, std::size_t pos, std::string_view word) {
   if (text.size() - pos < word.size()) return false;
@@ -22,17 +21,14 @@ bool starts_with_ci(std::string_view text, std::size_t pos, std::string_view wor
 
 // The names that open a block of kind 6, sorted.
 constexpr std::array<std::string_view, 62> kBlockNames = {
-    "address",  "article",  "aside",      "base",     "basefont", "blockquote",
-    "body",     "caption",  "center",     "col",      "colgroup", "dd",
-    "details",  "dialog",   "dir",        "div",      "dl",       "dt",
-    "fieldset", "figcaption", "figure",   "footer",   "form",     "frame",
-    "frameset", "h1",       "h2",         "h3",       "h4",       "h5",
-    "h6",       "head",     "header",     "hr",       "html",     "iframe",
-    "legend",   "li",       "link",       "main",     "menu",     "menuitem",
-    "nav",      "noframes", "ol",         "optgroup", "option",   "p",
-    "param",    "search",   "section",    "summary",  "table",    "tbody",
-    "td",       "tfoot",    "th",         "thead",    "title",    "tr",
-    "track",    "ul",
+    "address",  "article",  "aside",    "base",       "basefont", "blockquote", "body",   "caption",
+    "center",   "col",      "colgroup", "dd",         "details",  "dialog",     "dir",    "div",
+    "dl",       "dt",       "fieldset", "figcaption", "figure",   "footer",     "form",   "frame",
+    "frameset", "h1",       "h2",       "h3",         "h4",       "h5",         "h6",     "head",
+    "header",   "hr",       "html",     "iframe",     "legend",   "li",         "link",   "main",
+    "menu",     "menuitem", "nav",      "noframes",   "ol",       "optgroup",   "option", "p",
+    "param",    "search",   "section",  "summary",    "table",    "tbody",      "td",     "tfoot",
+    "th",       "thead",    "title",    "tr",         "track",    "ul",
 };
 
 bool is_block_name(std::string_view name) {
@@ -43,7 +39,10 @@ bool is_block_name(std::string_view name) {
   std::size_t lo = 0, hi = kBlockNames.size();
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (kBlockNames[mid] < key) lo = mid + 1; else hi = mid;
+    if (kBlockNames[mid] < key)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return lo < kBlockNames.size() && kBlockNames[lo] == key;
 }
@@ -72,8 +71,7 @@ bool is_kind7(std::string_view text) {
     char buffer[8];
     for (std::size_t k = 0; k < name.size(); ++k) buffer[k] = ascii_lower(name[k]);
     const std::string_view key(buffer, name.size());
-    if (key == "pre" || key == "script" || key == "style" || key == "textarea")
-      return false;
+    if (key == "pre" || key == "script" || key == "style" || key == "textarea") return false;
   }
   RawHtmlMemo memo;
   const std::size_t end = scan_html_tag(text, 0, memo);
@@ -105,8 +103,7 @@ int html_block_start(std::string_view text, bool allow_kind7) {
                                   std::string_view("style"), std::string_view("textarea")}) {
       if (starts_with_ci(text, 1, word)) {
         const std::size_t after = 1 + word.size();
-        if (after == text.size() || text[after] == ' ' || text[after] == '\t' ||
-            text[after] == '>')
+        if (after == text.size() || text[after] == ' ' || text[after] == '\t' || text[after] == '>')
           return 1;
       }
     }

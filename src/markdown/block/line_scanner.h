@@ -17,17 +17,15 @@
 namespace tessaline::markdown {
 
 // Offset of the first LF or CR at or after `from`, or `size`.
-inline std::size_t find_line_end(const char* data, std::size_t from,
-                                 std::size_t size) {
+inline std::size_t find_line_end(const char* data, std::size_t from, std::size_t size) {
   std::size_t i = from;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   while (i + 16 <= size) {
-    const __m128i chunk =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const int mask = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)));
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
     i += 16;
   }
@@ -39,8 +37,7 @@ inline std::size_t find_line_end(const char* data, std::size_t from,
 // Length of the line ending that starts at `end` (0 at the end of the text).
 inline std::size_t line_ending_length(std::string_view text, std::size_t end) {
   if (end >= text.size()) return 0;
-  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-    return 2;
+  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return 2;
   return 1;
 }
 
@@ -147,9 +144,7 @@ struct LineCursor {
   }
 
   std::string_view rest() const { return text.substr(offset); }
-  std::string_view rest_from_nonspace() const {
-    return text.substr(next_nonspace);
-  }
+  std::string_view rest_from_nonspace() const { return text.substr(next_nonspace); }
 };
 
 }  // namespace tessaline::markdown

@@ -11,10 +11,10 @@ namespace tessaline::markdown {
 
 struct ListMarker {
   bool ordered = false;
-  char delimiter = 0;         // "-", "+" or "*"; "." or ")" for ordered lists
-  std::uint64_t start = 0;    // ordered lists
-  std::size_t marker_offset = 0;  // columns of indentation before the marker
-  std::size_t padding = 0;    // columns from the marker's start to the content
+  char delimiter = 0;                 // "-", "+" or "*"; "." or ")" for ordered lists
+  std::uint64_t start = 0;            // ordered lists
+  std::size_t marker_offset = 0;      // columns of indentation before the marker
+  std::size_t padding = 0;            // columns from the marker's start to the content
   std::size_t marker_end = 0;         // byte offset just past the marker
   std::size_t marker_end_column = 0;  // and its column
 };

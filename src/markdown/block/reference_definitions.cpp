@@ -22,8 +22,7 @@ std::size_t end_of_blank_rest(std::string_view text, std::size_t pos) {
 }
 
 // One definition starting at `pos`; returns the offset after it or kNoMatch.
-std::size_t parse_one_definition(std::string_view text, std::size_t pos,
-                                 DocumentContext& document,
+std::size_t parse_one_definition(std::string_view text, std::size_t pos, DocumentContext& document,
                                  TitleScanMemo& memo, std::string& destination,
                                  std::string& title) {
   const std::size_t n = text.size();
@@ -44,8 +43,7 @@ std::size_t parse_one_definition(std::string_view text, std::size_t pos,
   std::size_t end = kNoMatch;
   const std::size_t title_start = skip_link_whitespace(text, destination_end);
   if (title_start > destination_end && title_start < n) {
-    const std::size_t title_end =
-        scan_link_title(text, title_start, raw_title, &memo);
+    const std::size_t title_end = scan_link_title(text, title_start, raw_title, &memo);
     if (title_end != kNoMatch) {
       end = end_of_blank_rest(text, title_end);
       has_title = end != kNoMatch;
@@ -68,15 +66,13 @@ std::size_t parse_one_definition(std::string_view text, std::size_t pos,
 
 }  // namespace
 
-std::size_t parse_reference_definitions(std::string_view content,
-                                        DocumentContext& document) {
+std::size_t parse_reference_definitions(std::string_view content, DocumentContext& document) {
   TitleScanMemo memo;
   std::string destination;
   std::string title;
   std::size_t pos = 0;
   while (pos < content.size()) {
-    const std::size_t next =
-        parse_one_definition(content, pos, document, memo, destination, title);
+    const std::size_t next = parse_one_definition(content, pos, document, memo, destination, title);
     if (next == kNoMatch) break;
     pos = next;
   }

@@ -31,14 +31,12 @@ std::string_view lookup_named_entity(std::string_view name) {
   const EntityEntry* begin = entity_data::kEntities;
   const EntityEntry* end = begin + entity_data::kEntityCount;
   const EntityEntry* it = std::lower_bound(
-      begin, end, name,
-      [](const EntityEntry& e, std::string_view n) { return entry_name(e) < n; });
+      begin, end, name, [](const EntityEntry& e, std::string_view n) { return entry_name(e) < n; });
   if (it == end || entry_name(*it) != name) return {};
   return {entity_data::kEntityValues + it->value_offset, it->value_length};
 }
 
-CharacterReference scan_character_reference(std::string_view text,
-                                            std::size_t pos) {
+CharacterReference scan_character_reference(std::string_view text, std::size_t pos) {
   CharacterReference ref;
   const std::size_t n = text.size();
   std::size_t i = pos + 1;
@@ -71,8 +69,7 @@ CharacterReference scan_character_reference(std::string_view text,
     ++i;
   }
   if (i == name_start || i >= n || text[i] != ';') return ref;
-  const std::string_view value =
-      lookup_named_entity(text.substr(name_start, i - name_start));
+  const std::string_view value = lookup_named_entity(text.substr(name_start, i - name_start));
   if (value.empty()) return ref;
   ref.length = i + 1 - pos;
   ref.named = value;

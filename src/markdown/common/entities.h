@@ -29,14 +29,13 @@ std::string_view lookup_named_entity(std::string_view name);
 
 // A character reference recognised at a position starting with "&".
 struct CharacterReference {
-  std::size_t length = 0;  // bytes taken, including "&" and ";"; 0: none
-  std::string_view named;  // the text of a named reference (static)
+  std::size_t length = 0;        // bytes taken, including "&" and ";"; 0: none
+  std::string_view named;        // the text of a named reference (static)
   std::uint32_t code_point = 0;  // for a numeric reference
 };
 
 // Recognises "&name;", "&#digits;" or "&#xhex;" at `pos` (text[pos] == '&').
-CharacterReference scan_character_reference(std::string_view text,
-                                            std::size_t pos);
+CharacterReference scan_character_reference(std::string_view text, std::size_t pos);
 
 // Appends the text a recognised reference stands for.
 void append_character_reference(std::string& out, const CharacterReference& ref);

@@ -11,14 +11,11 @@ namespace {
 // NUL is not among them: it reads as U+FFFD.
 bool is_ascii_control(unsigned char c) { return (c < 0x20 && c != 0) || c == 0x7F; }
 
-bool is_label_whitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool is_label_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-std::size_t skip_link_whitespace(std::string_view text, std::size_t pos,
-                                 bool* saw_line_ending) {
+std::size_t skip_link_whitespace(std::string_view text, std::size_t pos, bool* saw_line_ending) {
   const std::size_t n = text.size();
   while (pos < n && is_space_or_tab(text[pos])) ++pos;
   if (pos < n && is_line_ending(text[pos])) {
@@ -40,8 +37,7 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos) {
     std::size_t step = 1;
     if (c == ']') return has_content ? i + 1 : kNoMatch;
     if (c == '[') return kNoMatch;
-    if (c == '\\' && i + 1 < n &&
-        is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+    if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
       step = 2;
       characters += 2;
       has_content = true;
@@ -60,8 +56,7 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos) {
   return kNoMatch;
 }
 
-std::size_t scan_link_destination(std::string_view text, std::size_t pos,
-                                  std::string_view& raw) {
+std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw) {
   const std::size_t n = text.size();
   if (pos < n && text[pos] == '<') {
     std::size_t i = pos + 1;
@@ -72,8 +67,7 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos,
         return i + 1;
       }
       if (c == '<' || is_line_ending(c)) return kNoMatch;
-      if (c == '\\' && i + 1 < n &&
-          is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+      if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
         i += 2;
       } else {
         ++i;
@@ -86,8 +80,7 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos,
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' || is_ascii_control(c)) break;
-    if (c == '\\' && i + 1 < n &&
-        is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+    if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
       i += 2;
       continue;
     }
@@ -105,8 +98,8 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos,
   return i;
 }
 
-std::size_t scan_link_title(std::string_view text, std::size_t pos,
-                            std::string_view& raw, TitleScanMemo* memo) {
+std::size_t scan_link_title(std::string_view text, std::size_t pos, std::string_view& raw,
+                            TitleScanMemo* memo) {
   const std::size_t n = text.size();
   if (pos >= n) return kNoMatch;
   const char open = text[pos];
@@ -133,8 +126,7 @@ std::size_t scan_link_title(std::string_view text, std::size_t pos,
       return i + 1;
     }
     if (open == '(' && c == '(') return kNoMatch;
-    if (c == '\\' && i + 1 < n &&
-        is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
+    if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
       i += 2;
     } else {
       ++i;
@@ -155,8 +147,7 @@ void append_resolved(std::string& out, std::string_view raw) {
   std::size_t i = 0;
   while (i < n) {
     const char c = raw[i];
-    if (c == '\\' && i + 1 < n &&
-        is_ascii_punctuation(static_cast<unsigned char>(raw[i + 1]))) {
+    if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(raw[i + 1]))) {
       out.append(raw.substr(run, i - run));
       run = i + 1;  // the escaped character starts the next run
       i += 2;

@@ -30,8 +30,7 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos);
 // A destination starting at `pos`: "<...>" or a bare destination (which
 // must not be empty). On success returns the offset past it and stores the
 // text without angle brackets, escapes unresolved, in `raw`.
-std::size_t scan_link_destination(std::string_view text, std::size_t pos,
-                                  std::string_view& raw);
+std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw);
 
 // Remembers, for each kind of title delimiter, a position after which no
 // closing delimiter exists, so that repeated unclosed titles are not
@@ -45,8 +44,8 @@ struct TitleScanMemo {
 // A title starting at text[pos] (one of '"', '\'' or '('). On success
 // returns the offset past its closing delimiter and stores the text between
 // the delimiters in `raw`.
-std::size_t scan_link_title(std::string_view text, std::size_t pos,
-                            std::string_view& raw, TitleScanMemo* memo);
+std::size_t scan_link_title(std::string_view text, std::size_t pos, std::string_view& raw,
+                            TitleScanMemo* memo);
 
 // Whether `raw` holds anything that resolution would change.
 bool has_escapes_or_references(std::string_view raw);

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-
 // Spaces, tabs and at most one line ending. Returns the new offset.
 std::size_t skip_tag_whitespace(std::string_view t, std::size_t i) {
   const std::size_t n = t.size();
@@ -25,9 +24,8 @@ std::size_t skip_tag_whitespace(std::string_view t, std::size_t i) {
 
 // Finds `terminator` at or after `from`; on failure remembers that none
 // follows `start`.
-std::size_t find_terminator(std::string_view t, std::size_t start,
-                            std::size_t from, std::string_view terminator,
-                            std::size_t& memo) {
+std::size_t find_terminator(std::string_view t, std::size_t start, std::size_t from,
+                            std::string_view terminator, std::size_t& memo) {
   if (memo != npos && start >= memo) return npos;
   const std::size_t at = t.find(terminator, from);
   if (at == npos) {
@@ -37,8 +35,7 @@ std::size_t find_terminator(std::string_view t, std::size_t start,
   return at + terminator.size();
 }
 
-std::size_t scan_open_tag(std::string_view t, std::size_t pos,
-                          RawHtmlMemo& memo) {
+std::size_t scan_open_tag(std::string_view t, std::size_t pos, RawHtmlMemo& memo) {
   const std::size_t n = t.size();
   std::size_t i = pos + 1;
   if (i >= n || !is_ascii_letter(t[i])) return npos;
@@ -49,15 +46,14 @@ std::size_t scan_open_tag(std::string_view t, std::size_t pos,
     const char c = t[after_space];
     if (c == '>') return after_space + 1;
     if (c == '/') {
-      return after_space + 1 < n && t[after_space + 1] == '>' ? after_space + 2
-                                                              : npos;
+      return after_space + 1 < n && t[after_space + 1] == '>' ? after_space + 2 : npos;
     }
     // An attribute needs white space before its name.
     if (after_space == i) return npos;
     if (!(is_ascii_letter(c) || c == '_' || c == ':')) return npos;
     i = after_space + 1;
-    while (i < n && (is_ascii_letter(t[i]) || is_ascii_digit(t[i]) || t[i] == '_' ||
-                     t[i] == '.' || t[i] == ':' || t[i] == '-')) {
+    while (i < n && (is_ascii_letter(t[i]) || is_ascii_digit(t[i]) || t[i] == '_' || t[i] == '.' ||
+                     t[i] == ':' || t[i] == '-')) {
       ++i;
     }
     // Optional value specification.
@@ -67,10 +63,8 @@ std::size_t scan_open_tag(std::string_view t, std::size_t pos,
       if (v >= n) return npos;
       const char q = t[v];
       if (q == '"' || q == '\'') {
-        std::size_t& slot = q == '"' ? memo.no_double_quote_after
-                                     : memo.no_single_quote_after;
-        const std::size_t end =
-            find_terminator(t, v, v + 1, std::string_view(&t[v], 1), slot);
+        std::size_t& slot = q == '"' ? memo.no_double_quote_after : memo.no_single_quote_after;
+        const std::size_t end = find_terminator(t, v, v + 1, std::string_view(&t[v], 1), slot);
         if (end == npos) return npos;
         i = end;
       } else {
@@ -95,14 +89,12 @@ std::size_t scan_closing_tag(std::string_view t, std::size_t pos) {
 
 }  // namespace
 
-std::size_t scan_html_tag(std::string_view t, std::size_t pos,
-                          RawHtmlMemo& memo) {
+std::size_t scan_html_tag(std::string_view t, std::size_t pos, RawHtmlMemo& memo) {
   if (pos + 1 >= t.size()) return npos;
   return t[pos + 1] == '/' ? scan_closing_tag(t, pos) : scan_open_tag(t, pos, memo);
 }
 
-std::size_t scan_raw_html(std::string_view t, std::size_t pos,
-                          RawHtmlMemo& memo) {
+std::size_t scan_raw_html(std::string_view t, std::size_t pos, RawHtmlMemo& memo) {
   const std::size_t n = t.size();
   if (pos + 1 >= n) return npos;
   const char c = t[pos + 1];

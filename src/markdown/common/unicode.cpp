@@ -8,8 +8,7 @@ namespace tessaline::markdown {
 
 namespace {
 
-bool in_ranges(const CodePointRange* ranges, std::size_t size,
-               std::uint32_t cp) {
+bool in_ranges(const CodePointRange* ranges, std::size_t size, std::uint32_t cp) {
   const CodePointRange* end = ranges + size;
   const CodePointRange* it = std::upper_bound(
       ranges, end, cp,
@@ -86,19 +85,16 @@ DecodedChar decode_utf8_before(std::string_view text, std::size_t pos) {
   return {kMalformedBase + s[pos - 1], 1};
 }
 
-
 bool is_unicode_whitespace(std::uint32_t cp) {
   if (cp < 0x80) {
     return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\f' || cp == '\r';
   }
-  return in_ranges(unicode_data::kSpaceSeparators,
-                   unicode_data::kSpaceSeparators_size, cp);
+  return in_ranges(unicode_data::kSpaceSeparators, unicode_data::kSpaceSeparators_size, cp);
 }
 
 bool is_unicode_punctuation(std::uint32_t cp) {
   if (cp < 0x80) return is_ascii_punctuation(static_cast<unsigned char>(cp));
-  return in_ranges(unicode_data::kPunctuationOrSymbol,
-                   unicode_data::kPunctuationOrSymbol_size, cp);
+  return in_ranges(unicode_data::kPunctuationOrSymbol, unicode_data::kPunctuationOrSymbol_size, cp);
 }
 
 FlankClass flank_class_of(std::uint32_t cp) {

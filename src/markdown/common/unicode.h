@@ -49,8 +49,8 @@ DecodedChar decode_utf8(std::string_view text, std::size_t pos);
 DecodedChar decode_utf8_before(std::string_view text, std::size_t pos);
 
 constexpr bool is_ascii_punctuation(unsigned char c) {
-  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') ||
-         (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+         (c >= '{' && c <= '~');
 }
 
 // Appends the UTF-8 encoding of the valid code point `cp`.

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-
 }  // namespace
 
 std::size_t scan_autolink(std::string_view t, std::size_t pos, bool& email) {

@@ -11,12 +11,10 @@ namespace tessaline::markdown {
 // met on the way is recorded by length, and once the whole rest of the text
 // has been scanned a failing search costs O(1), so that the text is read
 // about once however many unmatched runs it holds.
-std::size_t InlineParserState::find_closing_backticks(std::size_t from,
-                                                      std::size_t length,
+std::size_t InlineParserState::find_closing_backticks(std::size_t from, std::size_t length,
                                                       bool& line_ending) {
-  if (backticks_scanned &&
-      (length >= backtick_runs.size() || backtick_runs[length] == kNoMatch ||
-       backtick_runs[length] < from)) {
+  if (backticks_scanned && (length >= backtick_runs.size() || backtick_runs[length] == kNoMatch ||
+                            backtick_runs[length] < from)) {
     return kNoMatch;
   }
   const std::size_t n = text.size();

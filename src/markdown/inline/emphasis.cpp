@@ -16,8 +16,7 @@ struct Neighbours {
 
 // The characters around text[start, end); the edges of the text count as
 // white space.
-Neighbours neighbours_of(std::string_view text, std::size_t start,
-                         std::size_t end) {
+Neighbours neighbours_of(std::string_view text, std::size_t start, std::size_t end) {
   const FlankClass before = flank_class_before(text, start);
   const FlankClass after = flank_class_at(text, end);
   return {before == FlankClass::Whitespace, before == FlankClass::Punctuation,
@@ -42,11 +41,9 @@ void InlineParserState::handle_delimiter_run(std::size_t& pos) {
   } else {
     const Neighbours nb = neighbours_of(text, pos, end);
     const bool left = !nb.whitespace_after &&
-                      (!nb.punctuation_after || nb.whitespace_before ||
-                       nb.punctuation_before);
+                      (!nb.punctuation_after || nb.whitespace_before || nb.punctuation_before);
     const bool right = !nb.whitespace_before &&
-                       (!nb.punctuation_before || nb.whitespace_after ||
-                        nb.punctuation_after);
+                       (!nb.punctuation_before || nb.whitespace_after || nb.punctuation_after);
     if (ch == '*') {
       can_open = left;
       can_close = right;
@@ -111,8 +108,7 @@ void InlineParserState::add_match(const Delimiter& opener, const Delimiter& clos
 // look at (for tildes the shared floor), so no part of the stack is searched
 // twice in vain and the pairing stays linear. Runs are told apart by their
 // entry in `uses`, which grows with their position.
-void InlineParserState::pair_delimiters(std::size_t from, std::size_t to,
-                                        PairingState& state,
+void InlineParserState::pair_delimiters(std::size_t from, std::size_t to, PairingState& state,
                                         PodVector<Delimiter>& stack) {
   for (std::size_t d = from; d < to; ++d) {
     Delimiter closer = delimiters[d];
@@ -137,8 +133,8 @@ void InlineParserState::pair_delimiters(std::size_t from, std::size_t to,
           state.tilde_floor = closer.use;
         }
       } else {
-        const std::size_t key = (closer.ch == '*' ? 0 : 6) +
-                                (closer.can_open ? 3 : 0) + closer.original % 3;
+        const std::size_t key =
+            (closer.ch == '*' ? 0 : 6) + (closer.can_open ? 3 : 0) + closer.original % 3;
         while (closer.count > 0) {
           std::size_t k = stack.size();
           bool found = false;
@@ -146,10 +142,9 @@ void InlineParserState::pair_delimiters(std::size_t from, std::size_t to,
             const Delimiter& opener = stack[k - 1];
             if (opener.use < state.lowest[key]) break;
             if (opener.ch == closer.ch) {
-              const bool odd_match =
-                  (opener.can_close || closer.can_open) &&
-                  closer.original % 3 != 0 &&
-                  (opener.original + closer.original) % 3 == 0;
+              const bool odd_match = (opener.can_close || closer.can_open) &&
+                                     closer.original % 3 != 0 &&
+                                     (opener.original + closer.original) % 3 == 0;
               if (!odd_match) {
                 found = true;
                 break;
@@ -162,8 +157,7 @@ void InlineParserState::pair_delimiters(std::size_t from, std::size_t to,
             break;
           }
           Delimiter& opener = stack[k - 1];
-          const std::uint32_t used =
-              opener.count >= 2 && closer.count >= 2 ? 2 : 1;
+          const std::uint32_t used = opener.count >= 2 && closer.count >= 2 ? 2 : 1;
           add_match(opener, closer,
                     used == 2 ? ElementKind::StrongEmphasis : ElementKind::Emphasis);
           opener.count -= used;

@@ -22,8 +22,8 @@ bool is_plain_label_byte(char c) {
 
 }  // namespace
 
-std::size_t scan_footnote_label(std::string_view text, std::size_t start,
-                                InlineContainer where, std::string& label) {
+std::size_t scan_footnote_label(std::string_view text, std::size_t start, InlineContainer where,
+                                std::string& label) {
   label.clear();
   const std::size_t n = text.size();
   std::size_t i = start;
@@ -43,8 +43,7 @@ std::size_t scan_footnote_label(std::string_view text, std::size_t start,
     } else {
       if (pending_space && !label.empty()) label.push_back(' ');
       pending_space = false;
-      if (c == '\\' && i + 1 < n && where == InlineContainer::TableCell &&
-          text[i + 1] == '|') {
+      if (c == '\\' && i + 1 < n && where == InlineContainer::TableCell && text[i + 1] == '|') {
         label.push_back('|');
         step = counted = 2;
       } else if (c == '\\' && i + 1 < n &&
@@ -70,13 +69,11 @@ std::size_t scan_footnote_label(std::string_view text, std::size_t start,
 
 // Whether the "[" at `bracket` begins a bracketed footnote label ("[^",
 // label, "]"). The inline text has had its cell escapes removed already.
-bool InlineParserState::is_bracketed_footnote_label(std::size_t bracket,
-                                                    std::size_t* end,
+bool InlineParserState::is_bracketed_footnote_label(std::size_t bracket, std::size_t* end,
                                                     std::string* label) {
   if (bracket + 1 >= text.size() || text[bracket + 1] != '^') return false;
   std::string& into = label ? *label : scratch;
-  const std::size_t e =
-      scan_footnote_label(text, bracket + 2, InlineContainer::Block, into);
+  const std::size_t e = scan_footnote_label(text, bracket + 2, InlineContainer::Block, into);
   if (e == std::string_view::npos) return false;
   if (end) *end = e;
   return true;
@@ -85,8 +82,7 @@ bool InlineParserState::is_bracketed_footnote_label(std::size_t bracket,
 // The opener's text, ending at the "]" at `close_pos`, is a bracketed
 // footnote label whose normalised form is in `scratch`. With a definition
 // for it, replaces everything from the opener on by one reference.
-bool InlineParserState::try_footnote_reference(const Bracket& opener,
-                                               std::size_t close_pos,
+bool InlineParserState::try_footnote_reference(const Bracket& opener, std::size_t close_pos,
                                                std::size_t& pos) {
   if (!document.footnote_labels.contains(scratch)) return false;
   const std::string_view label = arena.store(scratch);

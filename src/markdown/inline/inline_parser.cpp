@@ -45,7 +45,6 @@ void InlineParserState::start(std::string_view content, InlineContainer in) {
   held_back = false;
 }
 
-
 void InlineParserState::scan() {
   const std::size_t n = text.size();
   std::size_t pos = 0;
@@ -62,8 +61,7 @@ void InlineParserState::scan() {
           flush_text(pos);
           ++pos;
           handle_line_ending(pos, true);
-        } else if (pos + 1 < n &&
-                   is_ascii_punctuation(static_cast<unsigned char>(text[pos + 1]))) {
+        } else if (pos + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[pos + 1]))) {
           // The escaped character begins the next text run as it stands.
           flush_text(pos);
           run_start = pos + 1;

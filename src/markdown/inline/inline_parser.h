@@ -51,8 +51,7 @@ class InlineParser {
   // the trailing whitespace of the last line removed; for a table cell, the
   // cell's text. Texts in the appended events point into `content` or into
   // storage owned by this parser, valid until the next call of parse().
-  void parse(std::string_view content, InlineContainer where,
-             std::vector<RenderEvent>& out);
+  void parse(std::string_view content, InlineContainer where, std::vector<RenderEvent>& out);
 
  private:
   std::unique_ptr<InlineParserState> state_;

@@ -74,7 +74,7 @@ static_assert(nibble_tables_exact("\n\r\\`*_[]!<&~", kNibblesWithTilde));
 
 // Bit i of the result is set when s[at + i] is special.
 __attribute__((target("ssse3"))) inline unsigned special_bits(const char* s, __m128i low,
-                                                             __m128i high) {
+                                                              __m128i high) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i lo = _mm_shuffle_epi8(low, _mm_and_si128(v, nibble));
@@ -84,8 +84,9 @@ __attribute__((target("ssse3"))) inline unsigned special_bits(const char* s, __m
          0xFFFFu;
 }
 
-__attribute__((target("ssse3"))) std::size_t find_special_ssse3(
-    std::string_view text, std::size_t pos, const NibbleTables& tables) {
+__attribute__((target("ssse3"))) std::size_t find_special_ssse3(std::string_view text,
+                                                                std::size_t pos,
+                                                                const NibbleTables& tables) {
   const std::size_t n = text.size();
   const char* s = text.data();
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low.data()));

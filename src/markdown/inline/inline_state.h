@@ -38,7 +38,7 @@ enum class ItemKind : std::uint8_t {
   RawHtml,
   SoftBreak,
   HardBreak,
-  LinkOpen,   // a "[" or "![" that became a link or image
+  LinkOpen,  // a "[" or "![" that became a link or image
   LinkClose,
   FootnoteRef,
 };
@@ -242,13 +242,11 @@ class InlineParserState {
 
   // code spans (code_spans.cpp)
   void handle_backticks(std::size_t& pos);
-  std::size_t find_closing_backticks(std::size_t from, std::size_t length,
-                                    bool& line_ending);
+  std::size_t find_closing_backticks(std::size_t from, std::size_t length, bool& line_ending);
 
   // delimiter runs and their pairing (emphasis.cpp, strikethrough.cpp)
   void handle_delimiter_run(std::size_t& pos);
-  void tilde_flanking(std::size_t start, std::size_t end, bool& can_open,
-                      bool& can_close) const;
+  void tilde_flanking(std::size_t start, std::size_t end, bool& can_open, bool& can_close) const;
   void pair_delimiters(std::size_t from, std::size_t to, PairingState& state,
                        PodVector<Delimiter>& stack);
   void pair_link_text(std::size_t bottom);
@@ -258,8 +256,8 @@ class InlineParserState {
 
   // links and images (links.cpp)
   void handle_close_bracket(std::size_t& pos);
-  bool try_inline_link(std::size_t after, std::size_t& end,
-                       std::string_view& destination, std::string_view& title);
+  bool try_inline_link(std::size_t after, std::size_t& end, std::string_view& destination,
+                       std::string_view& title);
   const LinkReference* lookup_reference(std::string_view label);
   void make_link(const Bracket& opener, std::size_t close_pos, LinkKind kind,
                  std::string_view destination, std::string_view title,
@@ -267,10 +265,8 @@ class InlineParserState {
   std::string_view resolve(std::string_view raw);
 
   // footnote references (footnote_references.cpp)
-  bool is_bracketed_footnote_label(std::size_t bracket, std::size_t* end,
-                                   std::string* label);
-  bool try_footnote_reference(const Bracket& opener, std::size_t close_pos,
-                              std::size_t& pos);
+  bool is_bracketed_footnote_label(std::size_t bracket, std::size_t* end, std::string* label);
+  bool try_footnote_reference(const Bracket& opener, std::size_t close_pos, std::size_t& pos);
 
   // table cells (table_cell_escapes.cpp)
   std::string_view prepare_cell_text(std::string_view cell);

@@ -12,8 +12,7 @@ std::string_view InlineParserState::resolve(std::string_view raw) {
 
 // The part after "](": optional white space, destination, title, ")".
 bool InlineParserState::try_inline_link(std::size_t after, std::size_t& end,
-                                        std::string_view& destination,
-                                        std::string_view& title) {
+                                        std::string_view& destination, std::string_view& title) {
   const std::size_t n = text.size();
   std::size_t i = skip_link_whitespace(text, after);
   std::string_view raw_destination;
@@ -50,9 +49,8 @@ const LinkReference* InlineParserState::lookup_reference(std::string_view label)
   return ref;
 }
 
-void InlineParserState::make_link(const Bracket& opener, std::size_t close_pos,
-                                  LinkKind kind, std::string_view destination,
-                                  std::string_view title,
+void InlineParserState::make_link(const Bracket& opener, std::size_t close_pos, LinkKind kind,
+                                  std::string_view destination, std::string_view title,
                                   std::string_view reference_label) {
   flush_text(close_pos);
   Item& open = items[opener.item];
@@ -129,8 +127,7 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
         !(footnotes && is_bracketed_footnote_label(after, nullptr, nullptr))) {
       const std::string_view label = text.substr(after + 1, label_end - after - 2);
       if (const LinkReference* ref = lookup_reference(label)) {
-        make_link(opener, pos, LinkKind::FullReference, ref->destination,
-                  ref->title, label);
+        make_link(opener, pos, LinkKind::FullReference, ref->destination, ref->title, label);
         pos = label_end;
         run_start = label_end;
         return;
@@ -145,8 +142,7 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
   // definition: either way no link reading is tried.
   if (may_be_footnote) {
     std::size_t label_end;
-    if (is_bracketed_footnote_label(position, &label_end, &scratch) &&
-        label_end == after) {
+    if (is_bracketed_footnote_label(position, &label_end, &scratch) && label_end == after) {
       if (try_footnote_reference(opener, pos, pos)) return;
       brackets.pop_back();
       ++pos;
@@ -156,13 +152,10 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
 
   // A collapsed or shortcut reference on the link text itself.
   if (references && scan_link_label(text, position) == after) {
-    const std::string_view label =
-        text.substr(position + 1, pos - position - 1);
+    const std::string_view label = text.substr(position + 1, pos - position - 1);
     const bool collapsed = after + 1 < n && text[after] == '[' && text[after + 1] == ']';
     if (const LinkReference* ref = lookup_reference(label)) {
-      make_link(opener, pos,
-                collapsed ? LinkKind::CollapsedReference
-                          : LinkKind::ShortcutReference,
+      make_link(opener, pos, collapsed ? LinkKind::CollapsedReference : LinkKind::ShortcutReference,
                 ref->destination, ref->title, label);
       pos = collapsed ? after + 2 : after;
       run_start = pos;

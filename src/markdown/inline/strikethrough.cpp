@@ -6,8 +6,8 @@ namespace tessaline::markdown {
 
 // For the run text[start, end) of one or two tildes. The character before
 // and after is taken from the inline text; its edges count as white space.
-void InlineParserState::tilde_flanking(std::size_t start, std::size_t end,
-                                       bool& can_open, bool& can_close) const {
+void InlineParserState::tilde_flanking(std::size_t start, std::size_t end, bool& can_open,
+                                       bool& can_close) const {
   const bool pair = end - start == 2;
   const FlankClass before = flank_class_before(text, start);
   const FlankClass after = flank_class_at(text, end);
@@ -20,9 +20,8 @@ void InlineParserState::tilde_flanking(std::size_t start, std::size_t end,
   const bool pipe_after = end < text.size() && text[end] == '|';
   can_open = !whitespace_after && (pair || whitespace_before || punctuation_before);
   if (where == InlineContainer::TableCell && pipe_after) can_open = false;
-  can_close = !whitespace_before &&
-              (whitespace_after || punctuation_after || tilde_before ||
-               (pair && !punctuation_before));
+  can_close = !whitespace_before && (whitespace_after || punctuation_after || tilde_before ||
+                                     (pair && !punctuation_before));
 }
 
 }  // namespace tessaline::markdown

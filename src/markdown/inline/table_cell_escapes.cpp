@@ -28,16 +28,15 @@ std::string_view InlineParserState::prepare_cell_text(std::string_view cell) {
 }
 
 // The source text of text[start, end), with any removed backslashes back.
-std::string_view InlineParserState::as_written(std::size_t start,
-                                               std::size_t end) const {
+std::string_view InlineParserState::as_written(std::size_t start, std::size_t end) const {
   if (removed_backslashes.empty()) return text.substr(start, end - start);
   // Each removed backslash before a position shifts it by one in the
   // original; a span that starts at such a pipe starts at its backslash.
   auto removed_before = [this](std::size_t p) {
-    return static_cast<std::size_t>(
-        std::lower_bound(removed_backslashes.begin(), removed_backslashes.end(),
-                         static_cast<std::uint32_t>(p)) -
-        removed_backslashes.begin());
+    return static_cast<std::size_t>(std::lower_bound(removed_backslashes.begin(),
+                                                     removed_backslashes.end(),
+                                                     static_cast<std::uint32_t>(p)) -
+                                    removed_backslashes.begin());
   };
   const std::size_t first = start + removed_before(start);
   const std::size_t last = end + removed_before(end);
