@@ -126,8 +126,8 @@ TEST(Utf16Text, WritesUnitsAsUtf8AsTheHostDoes) {
   }
   // Every character, and a lone surrogate, at every offset of the 8-unit
   // blocks; a valid text goes there and back unchanged.
-  for (const std::u16string unit : {std::u16string(u"é"), std::u16string(u"€"),
-                                    std::u16string(u"\U0001F600"), std::u16string{0xDC00}}) {
+  for (const std::u16string& unit : {std::u16string(u"é"), std::u16string(u"€"),
+                                     std::u16string(u"\U0001F600"), std::u16string{0xDC00}}) {
     for (std::size_t before = 0; before < 20; ++before) {
       for (std::size_t after : {0, 1, 7, 8, 9, 20}) {
         const std::u16string units =
