@@ -5,7 +5,7 @@
 //   --tests also builds the C++ tests in that directory (arm64: GoogleTest
 //   from /usr/src/googletest, run under qemu-aarch64 by ctest).
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, statSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
@@ -70,6 +70,29 @@ function run(command, commandArgs) {
 }
 
 const buildDir = path.join(root, `build-${arch}`);
+
+// One build at a time in a directory: the tests that need a binary (the
+// portability check, the install tests) run at once, and two CMake runs in
+// one directory spoil each other's outputs. A lock left by a killed run is
+// taken over after ten minutes.
+const lock = `${buildDir}.lock`;
+const waitStep = new Int32Array(new SharedArrayBuffer(4));
+for (const started = Date.now(); ;) {
+  try {
+    mkdirSync(lock);
+    break;
+  } catch (error) {
+    if (error.code !== 'EEXIST') throw error;
+    const age = Date.now() - statSync(lock, { throwIfNoEntry: false })?.mtimeMs;
+    if (age > 10 * 60 * 1000) {
+      rmSync(lock, { recursive: true, force: true });
+      continue;
+    }
+    if (Date.now() - started > 20 * 60 * 1000) fail(`${lock} is held by another build`);
+    Atomics.wait(waitStep, 0, 0, 200);
+  }
+}
+process.on('exit', () => rmSync(lock, { recursive: true, force: true }));
 const configure = ['-S', root, '-B', buildDir, '-DCMAKE_BUILD_TYPE=Release', '-DTESSALINE_PORTABLE=ON',
   ...target.cmakeArgs];
 // The generator and the toolchain are fixed when the directory is first made.
