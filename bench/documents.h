@@ -1,5 +1,5 @@
 // The real documents the benchmark converts: the Node.js API documentation
-// in Markdown (every file concatenated) and the CommonMark spec text.
+// in Markdown (every file concatenated) and CommonMark's spec.txt.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The two real documents of the benchmark, as the benchmark program reads
 // them: the Node.js API docs (every .md file in file-name order, each ending
-// in a line feed) and the CommonMark spec text.
+// in a line feed) and CommonMark's spec.txt.
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';

@@ -4,7 +4,7 @@
 //
 // Table 1: markdownToHtml on a string already in memory against
 // processMarkdown on the same text in a file (which reads the file and
-// builds module text), both dialects, on the Node.js docs and the spec text;
+// builds module text), both dialects, on the Node.js docs and CommonMark's spec.txt;
 // beside them markdownToHtml on the same text as UTF-8 bytes (a Buffer), which
 // shows what taking the text out of a JavaScript string costs.
 // Table 2: headingIds, renderMarkdown and the async form against a default

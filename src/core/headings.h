@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/heading_slugs.h"
 #include "events/render_event.h"
-#include "html/heading_slugs.h"
 #include "markdown/markdown_parser.h"
 
 namespace tessaline {

@@ -97,6 +97,15 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
 
 namespace {
 
+#if defined(__SSE2__)
+// Whether the eight units at `p` are all below 0x80.
+bool is_ascii_block(const char16_t* p) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_and_si128(block, _mm_set1_epi16(-128));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
 // The number of bytes append_utf16_as_utf8 writes for `units`, so that the
 // output is sized once: a string cannot grow without clearing its new bytes.
 std::size_t utf8_length(std::u16string_view units) {
@@ -106,14 +115,7 @@ std::size_t utf8_length(std::u16string_view units) {
   while (p < end) {
 #if defined(__SSE2__)
     // Blocks of eight units below 0x80 add nothing to the count.
-    while (end - p >= 8) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(-128)),
-                                            _mm_setzero_si128())) != 0xFFFF) {
-        break;
-      }
-      p += 8;
-    }
+    while (end - p >= 8 && is_ascii_block(p)) p += 8;
     if (p == end) break;
 #endif
     const char16_t unit = *p++;
@@ -141,12 +143,8 @@ void append_utf16_as_utf8(std::u16string_view units, std::string& out) {
   while (p < end) {
 #if defined(__SSE2__)
     // Eight units below 0x80 narrow to eight bytes at once.
-    while (end - p >= 8) {
+    while (end - p >= 8 && is_ascii_block(p)) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(-128)),
-                                            _mm_setzero_si128())) != 0xFFFF) {
-        break;
-      }
       _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(block, block));
       p += 8;
       to += 8;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the command-line program under valgrind memcheck over every fixture
 # case, every CommonMark example, the fuzz regression inputs, the CommonMark
-# spec text and the fixture files themselves, in both dialects: any memory
+# CommonMark spec.txt and the fixture files themselves, in both dialects: any memory
 # error or any definite or indirect leak fails the run.
 #   tests/reliability/valgrind.sh [BUILD_DIR]   (default build-reliability)
 set -euo pipefail

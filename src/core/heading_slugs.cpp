@@ -1,62 +1,17 @@
-#include "html/heading_slugs.h"
+#include "core/heading_slugs.h"
 
 #include <algorithm>
 
 #include "html/slug_tables.h"
+#include "markdown/common/unicode.h"
 
 namespace tessaline {
 namespace {
 
-// The code point that starts at `text[i]` and its length; a length of 0 for
-// a byte that starts no valid sequence.
-struct Decoded {
-  std::uint32_t code_point;
-  std::size_t length;
-};
-
-Decoded decode(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length;
-  std::uint32_t cp;
-  if (lead < 0xC2) return {0, 0};
-  if (lead < 0xE0) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead < 0xF0) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead < 0xF5) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (i + length > text.size()) return {0, 0};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  return {cp, length};
-}
-
-void append_utf8(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
+using markdown::append_utf8;
+using markdown::decode_utf8;
+using markdown::DecodedChar;
+using markdown::kMalformedBase;
 
 bool is_kept(std::uint32_t cp) {
   const auto* end = slug_tables::kKept + slug_tables::kKeptCount;
@@ -76,7 +31,7 @@ void append_non_ascii(std::uint32_t cp, std::string& out) {
       slug_tables::kLower, end, cp,
       [](const slug_tables::LowerCase& entry, std::uint32_t value) { return entry.from < value; });
   if (found == end || found->from != cp) {
-    if (is_kept(cp)) append_utf8(cp, out);
+    if (is_kept(cp)) append_utf8(out, cp);
     return;
   }
   for (std::uint32_t lowered : found->to) {
@@ -85,7 +40,7 @@ void append_non_ascii(std::uint32_t cp, std::string& out) {
       const char c = static_cast<char>(lowered);
       if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') out.push_back(c);
     } else if (is_kept(lowered)) {
-      append_utf8(lowered, out);
+      append_utf8(out, lowered);
     }
   }
 }
@@ -107,12 +62,9 @@ void append_slug(std::string_view text, std::string& out) {
       ++i;
       continue;
     }
-    const Decoded decoded = decode(text, i);
-    if (decoded.length == 0) {
-      ++i;
-      continue;
-    }
-    append_non_ascii(decoded.code_point, out);
+    const DecodedChar decoded = decode_utf8(text, i);
+    // A byte that starts no valid sequence is left out.
+    if (decoded.code_point < kMalformedBase) append_non_ascii(decoded.code_point, out);
     i += decoded.length;
   }
 }
