@@ -102,6 +102,7 @@ constexpr std::string_view kFragments[] = {
     "[\0]"sv,
     "[\xEF\xBF\xBD]"sv,
     "[^\xEF\xBF\xBD]"sv,
+    "# T {\0 #\0 .\0}\n"sv,
 };
 
 std::string with_replacement(std::string_view text) {
@@ -172,6 +173,26 @@ std::vector<DocumentOptions> every_option() {
     }
   }
   return all;
+}
+
+// Places where a byte count decides: a lone NUL in a heading attribute block
+// is a three-byte piece, not an ignored one-byte piece.
+TEST(NulReplacementProperty, NulCountsAsThreeBytesInHeadingAttributePieces) {
+  constexpr std::string_view kCases[] = {
+      "# Title {#\t\0}\n"sv,
+      "# Title {\0}\n"sv,
+      "Title {#t \0=\0}\n===\n"sv,
+  };
+  DocumentOptions option;
+  option.dialect = MarkdownOptions::for_extensions(true);
+  for (const std::string_view source : kCases) {
+    RenderedDocument ours;
+    RenderedDocument expected;
+    render_document(source, option, ours);
+    render_document(with_replacement(source), option, expected);
+    EXPECT_EQ(ours.html, expected.html) << testing::PrintToString(std::string(source));
+    EXPECT_NE(ours.html.find("\xEF\xBF\xBD"), std::string::npos) << ours.html;
+  }
 }
 
 TEST(NulReplacementProperty, NulConvertsAsTheReplacementCharacterWithEveryOption) {

@@ -40,7 +40,8 @@ bool parse_attribute_block(std::string_view inside, HeadingDecoration& out) {
     const std::size_t start = i;
     while (i < inside.size() && !splits_piece(inside[i])) ++i;
     const std::string_view piece = inside.substr(start, i - start);
-    if (piece.size() <= 1) continue;
+    // A NUL stands for U+FFFD, three bytes, so alone it is a piece.
+    if (piece.empty() || (piece.size() == 1 && piece[0] != '\0')) continue;
     added = true;
     if (piece[0] == '#') {
       out.id = piece.substr(1);
