@@ -37,6 +37,21 @@ class OutputBuffer {
     ++cursor_;
   }
 
+  // The number of bytes written: a position for insert().
+  std::size_t size() const { return written(); }
+
+  // Puts `text`, which must not point into this buffer, at `position` (at
+  // most size()), moving what was written after it. Meant for short texts
+  // inserted near the end: the cost is the length of what is moved.
+  void insert(std::size_t position, std::string_view text) {
+    if (text.empty()) return;
+    room(text.size());
+    char* at = out_.data() + position;
+    std::memmove(at + text.size(), at, written() - position);
+    std::memcpy(at, text.data(), text.size());
+    cursor_ += text.size();
+  }
+
   // Trims the string to what has been written; appending may go on.
   void flush() {
     out_.resize(written());
