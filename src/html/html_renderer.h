@@ -31,7 +31,9 @@ concept EventSource = requires(Source& source, RenderEvent& event) {
 
 // The state of one conversion's HTML output. Events are handed over one at a
 // time in stream order and written at once; `finish` ends the stream. The
-// renderer appends to `out`, never reads it back, and rejects no event.
+// renderer appends to `out`, never reads what it held before, and rejects no
+// event; the one thing it writes out of order is an identifier a heading
+// observer gives, put into the heading just written.
 class HtmlRenderer {
  public:
   explicit HtmlRenderer(std::string& out, const RenderOptions& options = {})

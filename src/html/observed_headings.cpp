@@ -21,6 +21,8 @@ void HtmlRenderer::open_observed_heading(const RenderEvent& event) {
   in_observed_heading_ = true;
   diverted_ = true;
   heading_level_ = event.level;
+  // A view is enough: the parser keeps a block's texts until it has moved
+  // past the block.
   heading_written_id_.reset();
   if (event.heading() != nullptr) heading_written_id_ = event.heading()->id;
   heading_text_.clear();
