@@ -1,6 +1,6 @@
 // memchr 16 bytes at a time, in place of the C library's word loop; the
-// parser looks for line endings and markers with it. Compiled with
-// -msimd128 and outside link-time optimisation (see CMakeLists.txt), so
+// parser looks for line endings and markers with it. Compiled outside
+// link-time optimisation and without builtins (see CMakeLists.txt), so
 // that the compiler neither turns it back into a call to itself nor drops it
 // before the calls to the C function are made.
 #include <wasm_simd128.h>

@@ -1,6 +1,6 @@
-// Compiled with -msimd128 (see CMakeLists.txt): ASCII runs, almost all of
-// an HTML result, are checked and widened 16 bytes at a time; the rest goes
-// code point by code point with the full well-formedness checks.
+// ASCII runs, almost all of an HTML result, are checked and widened 16
+// bytes at a time; the rest goes code point by code point with the full
+// well-formedness checks.
 #include "wasm/utf16_transcoding.h"
 
 #include <wasm_simd128.h>
