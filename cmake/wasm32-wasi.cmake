@@ -32,7 +32,13 @@ set(CMAKE_C_FLAGS_INIT "-mnontrapping-fptoint -msign-ext -msimd128 -flto")
 # The link line ends in -O0 so that clang does not run binaryen's wasm-opt
 # over the module when it finds one on PATH: run without this project's
 # feature flags, it rejects the module. (--lto-O3 still optimises it.)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-L/usr/lib/${TESSALINE_WASM_TRIPLE} -flto -Wl,--lto-O3 -O0")
+# A call costs an engine more than it costs native code, and the link-time
+# inliner's usual threshold leaves many of the parser's middle-sized
+# functions as calls: at 600 the module is about a seventh faster on
+# CommonMark's spec.txt and a twentieth on the Node.js docs, for 7 KB more
+# gzipped (400 and 1000 measured the same).
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-L/usr/lib/${TESSALINE_WASM_TRIPLE} -flto -Wl,--lto-O3 -Wl,-mllvm,-inline-threshold=600 -O0")
 
 # A module is not a program that CMake can run; test only that it compiles.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
