@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "simd/bytes16.h"
+
 namespace tessaline::wasm {
 namespace {
 
@@ -64,7 +66,7 @@ bool all_ascii(v128_t bytes) { return wasm_i8x16_bitmask(bytes) == 0; }
 std::size_t ascii_prefix(const unsigned char* text, std::size_t size) {
   std::size_t i = 0;
   while (i + 16 <= size) {
-    const int high_bits = wasm_i8x16_bitmask(wasm_v128_load(text + i));
+    const unsigned high_bits = simd::lane_bits(simd::load16(text + i));
     if (high_bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(high_bits));
     i += 16;
   }
