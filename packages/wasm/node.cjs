@@ -18,8 +18,8 @@ function stringMaker(encoding) {
   };
 }
 const utf16 = stringMaker('utf16le');
-// And copies a string's UTF-16 into memory as it is, where TextEncoder goes
-// code point by code point.
+// Buffer also copies a string's UTF-16 into memory as it is, where
+// TextEncoder goes code point by code point.
 function writeUtf16(buffer, address, text) {
   Buffer.from(buffer, address, text.length * 2).write(text, 'utf16le');
 }
