@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd/bytes16.h"
 
 namespace tessaline::source {
 namespace {
@@ -16,30 +14,24 @@ constexpr std::string_view kModuleEnd = "`;";
 
 // The scans below look at 16 bytes at a time: HTML has an escape every few
 // hundred bytes, so nearly all the work is in passing over plain runs.
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
 // A bit for each of the 16 bytes at `p` that is a backslash, backtick,
 // dollar sign or carriage return.
 unsigned special_bits(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
-                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  using namespace simd;
+  const Bytes16 bytes = load16(p);
+  return lane_bits(((bytes == splat16('\\')) | (bytes == splat16('`'))) |
+                   ((bytes == splat16('$')) | (bytes == splat16('\r'))));
 }
 
 // A bit for each of the 16 bytes at `p` that takes a backslash: reads
 // p[16] as well, for the brace after a dollar sign.
 unsigned escape_bits(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  const __m128i substitution = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
-                                             _mm_cmpeq_epi8(next, _mm_set1_epi8('{')));
-  const __m128i hits =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-                   _mm_or_si128(substitution, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  using namespace simd;
+  const Bytes16 bytes = load16(p);
+  const Bytes16 substitution = (bytes == splat16('$')) & (load16(p + 1) == splat16('{'));
+  return lane_bits(((bytes == splat16('\\')) | (bytes == splat16('`'))) |
+                   (substitution | (bytes == splat16('\r'))));
 }
 #endif
 
@@ -51,7 +43,7 @@ bool is_special(char c) { return c == '\\' || c == '`' || c == '$' || c == '\r';
 std::size_t find_special(std::string_view text, std::size_t from) {
   const char* data = text.data();
   std::size_t i = from;
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
   for (; i + 16 <= text.size(); i += 16) {
     if (const unsigned bits = special_bits(data + i)) return i + std::countr_zero(bits);
   }
@@ -69,7 +61,7 @@ bool needs_backslash(std::string_view html, std::size_t i) {
   return html[i] != '$' || (i + 1 < html.size() && html[i + 1] == '{');
 }
 
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
 // The escapes in the 16-byte blocks of `html` that a block after them
 // can still be read from; the caller counts the rest byte by byte.
 template <typename Count>
@@ -81,6 +73,7 @@ std::size_t count_block_escapes(std::string_view html, Count count_bits) {
   return count;
 }
 
+#if defined(TESSALINE_BYTES16_SSE2)
 // The baseline x86-64 has no popcnt instruction, so std::popcount is a
 // library call there; nearly every machine has it, and it is checked once.
 __attribute__((target("popcnt"))) std::size_t count_block_escapes_popcnt(std::string_view html) {
@@ -92,16 +85,20 @@ const bool kHavePopcnt = [] {
   return __builtin_cpu_supports("popcnt") != 0;
 }();
 #endif
+#endif
 
 // The number of backslashes that escaping `html` adds.
 std::size_t count_escapes(std::string_view html) {
   const char* data = html.data();
   std::size_t count = 0;
   std::size_t i = 0;
-#if defined(__SSE2__)
-  count = kHavePopcnt
-              ? count_block_escapes_popcnt(html)
-              : count_block_escapes(html, [](unsigned bits) { return std::popcount(bits); });
+#if TESSALINE_BYTES16
+  const auto popcount = [](unsigned bits) { return std::popcount(bits); };
+#if defined(TESSALINE_BYTES16_SSE2)
+  count = kHavePopcnt ? count_block_escapes_popcnt(html) : count_block_escapes(html, popcount);
+#else
+  count = count_block_escapes(html, popcount);
+#endif
   if (html.size() >= 17) i = (html.size() - 17) / 16 * 16 + 16;
 #endif
   for (; i < html.size(); ++i) {
@@ -116,7 +113,7 @@ std::size_t count_escapes(std::string_view html) {
 std::size_t find_special_before(std::string_view text, std::size_t begin, std::size_t end) {
   const char* data = text.data();
   std::size_t i = end;
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
   for (; i >= begin + 16; i -= 16) {
     if (const unsigned bits = special_bits(data + i - 16)) {
       return i - 16 + (31 - std::countl_zero(bits));
