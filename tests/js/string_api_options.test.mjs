@@ -109,6 +109,19 @@ describe('renderMarkdown', () => {
     assert.deepEqual(renderMarkdown('no headings').headings, []);
   });
 
+  test('every depth, empty texts and ids, and non-ASCII text come back as written', () => {
+    const markdown = '# {#only-id}\n#\n###### Six {#6}\n##### Fünf\n#### \u{1F600}\n### x {#y .z}\n## a\\\n';
+    assert.deepEqual(renderMarkdown(markdown).headings, [
+      { depth: 1, text: '', id: 'only-id' },
+      { depth: 1, text: '', id: null },
+      { depth: 6, text: 'Six', id: '6' },
+      { depth: 5, text: 'Fünf', id: null },
+      { depth: 4, text: '\u{1F600}', id: null },
+      { depth: 3, text: 'x', id: 'y' },
+      { depth: 2, text: 'a\\', id: null },
+    ]);
+  });
+
   test('with headingIds the list carries the slugs', () => {
     assert.deepEqual(renderMarkdown('# A\n# A', { headingIds: true }).headings, [
       { depth: 1, text: 'A', id: 'a' },
