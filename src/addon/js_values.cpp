@@ -111,18 +111,45 @@ napi_status create_external(napi_env env, Create create, std::unique_ptr<HandedB
   return status;
 }
 
+bool in_handed_range(std::size_t length) {
+  return length >= kExternalFrom && length < kExternalBelow;
+}
+
+// Hands `length` UTF-16 units to the host, or has it copy them when it takes
+// no external strings. `units` is freed once the host is done with it.
+napi_status hand_utf16(napi_env env, std::unique_ptr<char16_t[]> units,
+                       std::unique_ptr<HandedBuffer> buffer, std::size_t length,
+                       napi_value* result) {
+  const NodeApiTable& api = node_api();
+  if (!(api.adjust_external_memory && api.create_external_string_utf16)) {
+    return api.create_string_utf16(env, units.get(), length, result);
+  }
+  buffer->units = std::move(units);
+  char16_t* data = buffer->units.get();
+  return create_external(env, api.create_external_string_utf16, std::move(buffer), data, length,
+                         result);
+}
+
+// Whether the host takes UTF-16 in one of the two forms.
+bool takes_utf16() {
+  const NodeApiTable& api = node_api();
+  return (api.adjust_external_memory && api.create_external_string_utf16) ||
+         api.create_string_utf16;
+}
+
 // The string of `text` made the cheapest way the host offers; the status of
-// the creating call.
-napi_status make_string(napi_env env, std::string&& text, napi_value* result) {
+// the creating call. `ascii` is whether `text` is pure ASCII, when known.
+napi_status make_string(napi_env env, std::string&& text, std::optional<bool> ascii,
+                        napi_value* result) {
   const NodeApiTable& api = node_api();
   // Handing a buffer over needs the host to take memory reports as well.
   const bool can_hand = api.adjust_external_memory != nullptr;
-  if (text.size() >= kExternalFrom && text.size() < kExternalBelow) {
+  if (in_handed_range(text.size())) {
     // Memory for the handed forms is asked for without throwing: when it
     // is short, the host copies the UTF-8 text instead.
     // ASCII is copied fastest from UTF-8 when it cannot be handed over.
-    const bool ascii = source::is_ascii(text);
-    if (ascii && can_hand && api.create_external_string_latin1) {
+    if (!ascii) ascii = source::is_ascii(text);
+    if (*ascii && can_hand && api.create_external_string_latin1) {
       std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
       if (!buffer) return api.create_string_utf8(env, text.data(), text.size(), result);
       buffer->bytes = std::move(text);
@@ -131,25 +158,38 @@ napi_status make_string(napi_env env, std::string&& text, napi_value* result) {
       return create_external(env, api.create_external_string_latin1, std::move(buffer), data,
                              length, result);
     }
-    const bool external_utf16 = can_hand && api.create_external_string_utf16;
-    if (!ascii && (external_utf16 || api.create_string_utf16)) {
+    if (!*ascii && takes_utf16()) {
       std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[text.size()]);
       std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
       std::optional<std::size_t> length;
       if (units && buffer) length = source::utf8_to_utf16(text, units.get());
       if (length) {
-        if (!external_utf16) {
-          return api.create_string_utf16(env, units.get(), *length, result);
-        }
         text = std::string();  // the host holds the UTF-16 form from here on
-        buffer->units = std::move(units);
-        char16_t* data = buffer->units.get();
-        return create_external(env, api.create_external_string_utf16, std::move(buffer), data,
-                               *length, result);
+        return hand_utf16(env, std::move(units), std::move(buffer), *length, result);
       }
     }
   }
   return api.create_string_utf8(env, text.data(), text.size(), result);
+}
+
+// The module text of the HTML in `text` (see create_module_text_string)
+// escaped and transcoded to UTF-16 in one pass; nothing when memory for it
+// is short or the HTML is not valid UTF-8, and `result` is then not made.
+std::optional<napi_status> make_utf16_module_string(napi_env env, std::string& text,
+                                                    std::size_t length, napi_value* result) {
+  std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[length]);
+  std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
+  if (!units || !buffer) return std::nullopt;
+  char16_t* to = units.get();
+  for (char c : source::kModuleTextStart) *to++ = static_cast<unsigned char>(c);
+  const std::string_view html = std::string_view(text).substr(source::kModuleTextStart.size());
+  const std::optional<std::size_t> written = source::utf8_to_utf16_template_escaped(html, to);
+  if (!written) return std::nullopt;
+  to += *written;
+  for (char c : source::kModuleTextEnd) *to++ = static_cast<unsigned char>(c);
+  const auto units_written = static_cast<std::size_t>(to - units.get());
+  text = std::string();  // the host holds the UTF-16 form from here on
+  return hand_utf16(env, std::move(units), std::move(buffer), units_written, result);
 }
 
 }  // namespace
@@ -192,9 +232,30 @@ napi_value create_result_string(napi_env env, std::string&& text) {
     throw InternalFailure::with_message(std::move(*overflow));
   }
   napi_value result;
-  napi_status status = make_string(env, std::move(text), &result);
+  napi_status status = make_string(env, std::move(text), std::nullopt, &result);
   if (is_shutting_down(status)) throw EnvironmentClosing{};
   if (status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(length));
+  return result;
+}
+
+napi_value create_module_text_string(napi_env env, std::string&& text,
+                                     source::ModuleTextShape shape) {
+  const std::size_t length = text.size() + shape.escapes + source::kModuleTextEnd.size();
+  if (auto overflow = source::check_result_length(length, source::kResultLengthLimit)) {
+    throw InternalFailure::with_message(std::move(*overflow));
+  }
+  napi_value result;
+  std::optional<napi_status> status;
+  if (!shape.ascii && in_handed_range(length) && takes_utf16()) {
+    status = make_utf16_module_string(env, text, length, &result);
+  }
+  if (!status) {
+    // Within the capacity the caller made sure of: nothing is allocated.
+    source::finish_module_text_in_place(text, shape.escapes);
+    status = make_string(env, std::move(text), shape.ascii, &result);
+  }
+  if (is_shutting_down(*status)) throw EnvironmentClosing{};
+  if (*status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(length));
   return result;
 }
 

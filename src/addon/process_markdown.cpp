@@ -7,6 +7,7 @@
 #include "addon/internal_failure.h"
 #include "addon/js_values.h"
 #include "addon/node_api_table.h"
+#include "source/module_text.h"
 #include "source/source_conversion.h"
 #include "source/source_file.h"
 
@@ -41,18 +42,34 @@ Outcome process_markdown(CallContext& context) {
 Outcome convert_file(napi_env env, const std::string& path, bool extensions,
                      source::ResultForm form, ResultValue value) {
   std::optional<std::string> result;
+  // Set when the module text is left for create_module_text_string to finish.
+  std::optional<source::ModuleTextShape> unfinished;
   try {
     source::ReadResult read = source::read_source_file(path);
     if (auto* error = std::get_if<source::ReadError>(&read)) {
       return throw_error(env, ErrorClass::Error,
                          "Failed to read file " + path + ": " + error->display_text);
     }
-    result =
-        source::convert_source(std::get<source::SourceText>(std::move(read)), extensions, form);
+    result = source::render_source(std::get<source::SourceText>(std::move(read)), extensions, form);
+    if (result && form == source::ResultForm::ModuleText) {
+      const source::ModuleTextShape shape = source::measure_module_text(
+          std::string_view(*result).substr(source::kModuleTextStart.size()));
+      // Finished when the string is made, unless that would need memory.
+      const std::size_t finished = result->size() + shape.escapes + source::kModuleTextEnd.size();
+      if (value == ResultValue::String && result->capacity() >= finished) {
+        unfinished = shape;
+      } else {
+        source::finish_module_text_in_place(*result, shape.escapes);
+      }
+    }
   } catch (const std::bad_alloc&) {
+    result.reset();
   }
   if (!result) {
     return throw_error(env, ErrorClass::Error, "Failed to read file " + path + ": out of memory");
+  }
+  if (unfinished) {
+    return Outcome::value(create_module_text_string(env, std::move(*result), *unfinished));
   }
   return Outcome::value(value == ResultValue::Bytes
                             ? create_result_bytes(env, std::move(*result))

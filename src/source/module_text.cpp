@@ -12,7 +12,7 @@ namespace tessaline::source {
 namespace {
 
 constexpr std::string_view kModuleStart = kModuleTextStart;
-constexpr std::string_view kModuleEnd = "`;";
+constexpr std::string_view kModuleEnd = kModuleTextEnd;
 
 // The scans below look at 16 bytes at a time: HTML has an escape every few
 // hundred bytes, so nearly all the work is in passing over plain runs.
@@ -71,20 +71,25 @@ bool needs_backslash(std::string_view html, std::size_t i) {
 
 #if defined(__SSE2__)
 // The escapes in the 16-byte blocks of `html` that a block after them
-// can still be read from; the caller counts the rest byte by byte.
+// can still be read from, and in `high` the or of their bytes; the caller
+// looks at the rest byte by byte.
 template <typename Count>
-std::size_t count_block_escapes(std::string_view html, Count count_bits) {
+std::size_t count_block_escapes(std::string_view html, unsigned& high, Count count_bits) {
   std::size_t count = 0;
+  __m128i any = _mm_setzero_si128();
   for (std::size_t i = 0; i + 17 <= html.size(); i += 16) {
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(html.data() + i)));
     count += count_bits(escape_bits(html.data() + i));
   }
+  high = static_cast<unsigned>(_mm_movemask_epi8(any));
   return count;
 }
 
 // The baseline x86-64 has no popcnt instruction, so std::popcount is a
 // library call there; nearly every machine has it, and it is checked once.
-__attribute__((target("popcnt"))) std::size_t count_block_escapes_popcnt(std::string_view html) {
-  return count_block_escapes(html, [](unsigned bits) { return __builtin_popcount(bits); });
+__attribute__((target("popcnt"))) std::size_t count_block_escapes_popcnt(std::string_view html,
+                                                                         unsigned& high) {
+  return count_block_escapes(html, high, [](unsigned bits) { return __builtin_popcount(bits); });
 }
 
 const bool kHavePopcnt = [] {
@@ -93,22 +98,28 @@ const bool kHavePopcnt = [] {
 }();
 #endif
 
-// The number of backslashes that escaping `html` adds.
-std::size_t count_escapes(std::string_view html) {
+}  // namespace
+
+ModuleTextShape measure_module_text(std::string_view html) {
   const char* data = html.data();
-  std::size_t count = 0;
+  ModuleTextShape shape;
+  unsigned high = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  count = kHavePopcnt
-              ? count_block_escapes_popcnt(html)
-              : count_block_escapes(html, [](unsigned bits) { return std::popcount(bits); });
+  shape.escapes = kHavePopcnt ? count_block_escapes_popcnt(html, high)
+                              : count_block_escapes(
+                                    html, high, [](unsigned bits) { return std::popcount(bits); });
   if (html.size() >= 17) i = (html.size() - 17) / 16 * 16 + 16;
 #endif
   for (; i < html.size(); ++i) {
-    if (is_special(data[i]) && needs_backslash(html, i)) ++count;
+    high |= static_cast<unsigned char>(data[i]) & 0x80u;
+    if (is_special(data[i]) && needs_backslash(html, i)) ++shape.escapes;
   }
-  return count;
+  shape.ascii = high == 0;
+  return shape;
 }
+
+namespace {
 
 // The position of the last backslash, backtick, dollar sign or carriage
 // return before `end`
@@ -160,9 +171,13 @@ std::string build_module_text(std::string_view html) {
 }
 
 void finish_module_text_in_place(std::string& text) {
+  finish_module_text_in_place(
+      text, measure_module_text(std::string_view(text).substr(kModuleStart.size())).escapes);
+}
+
+void finish_module_text_in_place(std::string& text, std::size_t added) {
   const std::size_t html_start = kModuleStart.size();
   const std::size_t html_end = text.size();
-  const std::size_t added = count_escapes(std::string_view(text).substr(html_start));
   text.resize(html_end + added + kModuleEnd.size());
   char* data = text.data();
   std::memcpy(data + html_end + added, kModuleEnd.data(), kModuleEnd.size());

@@ -19,14 +19,28 @@ void escape_template_literal(std::string_view html, std::string& out);
 // The module text for `html`, escaped and wrapped in one pass over it.
 std::string build_module_text(std::string_view html);
 
-// The text that comes before the HTML in a module text.
+// The texts that come before and after the HTML in a module text.
 inline constexpr std::string_view kModuleTextStart = "export default `";
+inline constexpr std::string_view kModuleTextEnd = "`;";
 
 // Turns `text`, which holds kModuleTextStart followed by HTML, into the
 // module text of that HTML without a second buffer: the added escapes are
 // counted, the string grows once, and the HTML is moved towards its end
 // from the back, each escape put in place on the way.
 void finish_module_text_in_place(std::string& text);
+
+// What the module text of an HTML text adds to it, and how it can be
+// handed to the host.
+struct ModuleTextShape {
+  std::size_t escapes = 0;  // the backslashes escaping adds
+  bool ascii = false;       // whether the HTML is pure ASCII
+};
+ModuleTextShape measure_module_text(std::string_view html);
+
+// finish_module_text_in_place with the escapes already counted: `added` is
+// measure_module_text(...).escapes of the HTML in `text`. Allocates nothing
+// when the capacity of `text` holds the whole module text.
+void finish_module_text_in_place(std::string& text, std::size_t added);
 
 // The largest JavaScript string the host is asked to create, plus one.
 inline constexpr std::size_t kResultLengthLimit = 2147483647;

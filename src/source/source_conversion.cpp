@@ -8,19 +8,31 @@
 
 namespace tessaline::source {
 
-std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form) {
+std::optional<std::string> render_source(SourceText source, bool extensions, ResultForm form) {
   try {
-    std::string text(form == ResultForm::ModuleText ? kModuleTextStart : "");
+    const bool module = form == ResultForm::ModuleText;
+    std::string text(module ? kModuleTextStart : "");
     // The room convert_markdown() would reserve, plus what the NULs add, so
-    // that a source of many NULs does not grow the HTML step by step.
+    // that a source of many NULs does not grow the HTML step by step, and
+    // the end of a module text.
     const std::size_t size = source.view().size();
-    text.reserve(text.size() + size + size / 4 + 2 * count_nul_bytes(source.view()) + 64);
+    text.reserve(text.size() + size + size / 4 + 2 * count_nul_bytes(source.view()) + 64 +
+                 (module ? kModuleTextEnd.size() : 0));
     convert_markdown(source.view(), MarkdownOptions::for_extensions(extensions), text);
-    source = SourceText();
-    if (form == ResultForm::ModuleText) finish_module_text_in_place(text);
     return text;
   } catch (const std::bad_alloc&) {
     // Everything the conversion held is released on the way out.
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form) {
+  std::optional<std::string> text = render_source(std::move(source), extensions, form);
+  if (!text || form != ResultForm::ModuleText) return text;
+  try {
+    finish_module_text_in_place(*text);
+    return text;
+  } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
 }

@@ -17,4 +17,9 @@ enum class ResultForm { Html, ModuleText };
 // HTML and the module text are never held at once.
 std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form);
 
+// The first step of convert_source: the HTML, or for module text
+// kModuleTextStart followed by the HTML, not yet escaped (see
+// finish_module_text_in_place), with room reserved for the end of it.
+std::optional<std::string> render_source(SourceText source, bool extensions, ResultForm form);
+
 }  // namespace tessaline::source

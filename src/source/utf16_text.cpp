@@ -33,25 +33,60 @@ bool is_ascii(std::string_view text) {
   return high < 0x80;
 }
 
-std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
+namespace {
+
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `p` that the loop below cannot widen
+// as it is: a byte of a longer sequence, and with `kEscaped` a backslash,
+// backtick, dollar sign or carriage return.
+template <bool kEscaped>
+unsigned bytes_to_stop_at(__m128i bytes) {
+  unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  if constexpr (kEscaped) {
+    const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    bits |= static_cast<unsigned>(_mm_movemask_epi8(specials));
+  }
+  return bits;
+}
+#endif
+
+// Writes the units of an ASCII byte that is special in a template literal:
+// the escape and the byte, or "\r" for a carriage return. A dollar sign
+// only takes a backslash before a brace. Returns the new end of the output.
+char16_t* write_template_special(unsigned char byte, const unsigned char* next,
+                                 const unsigned char* end, char16_t* to) {
+  if (byte == '$' && (next == end || *next != '{')) {
+    *to++ = u'$';
+    return to;
+  }
+  *to++ = u'\\';
+  *to++ = byte == '\r' ? u'r' : static_cast<char16_t>(byte);
+  return to;
+}
+
+template <bool kEscaped>
+std::optional<std::size_t> transcode(std::string_view utf8, char16_t* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const unsigned char* end = p + utf8.size();
   char16_t* to = out;
   while (p < end) {
 #if defined(__SSE2__)
     // Sixteen bytes widen to sixteen units by interleaving with zeros; of a
-    // block that is not all ASCII only the ASCII bytes before the first
-    // other one are kept. The stores stay inside `out`: no more units have
-    // been written than bytes read, and sixteen bytes are left to read.
+    // block with a byte to stop at only the bytes before it are kept. The
+    // stores stay inside `out`: no more units have been written than bytes
+    // read (and escapes added), and sixteen bytes are left to read.
     while (end - p >= 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i zero = _mm_setzero_si128();
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
-      if (const unsigned others = static_cast<unsigned>(_mm_movemask_epi8(bytes))) {
-        const int ascii = std::countr_zero(others);
-        p += ascii;
-        to += ascii;
+      if (const unsigned stops = bytes_to_stop_at<kEscaped>(bytes)) {
+        const int plain = std::countr_zero(stops);
+        p += plain;
+        to += plain;
         break;
       }
       p += 16;
@@ -62,8 +97,12 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
     // One sequence at a time until the next block of plain ASCII.
     const unsigned char lead = *p;
     if (lead < 0x80) {
-      *to++ = lead;
       ++p;
+      if (kEscaped && (lead == '\\' || lead == '`' || lead == '$' || lead == '\r')) {
+        to = write_template_special(lead, p, end, to);
+      } else {
+        *to++ = lead;
+      }
       continue;
     }
     const std::size_t left = static_cast<std::size_t>(end - p);
@@ -93,6 +132,16 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
     }
   }
   return static_cast<std::size_t>(to - out);
+}
+
+}  // namespace
+
+std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
+  return transcode<false>(utf8, out);
+}
+
+std::optional<std::size_t> utf8_to_utf16_template_escaped(std::string_view utf8, char16_t* out) {
+  return transcode<true>(utf8, out);
 }
 
 namespace {

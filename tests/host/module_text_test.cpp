@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+
+#include "source/utf16_text.h"
 
 namespace {
 
@@ -11,6 +15,9 @@ using tessaline::source::check_result_length;
 using tessaline::source::escape_template_literal;
 using tessaline::source::finish_module_text_in_place;
 using tessaline::source::kModuleTextStart;
+using tessaline::source::measure_module_text;
+using tessaline::source::utf8_to_utf16;
+using tessaline::source::utf8_to_utf16_template_escaped;
 
 std::string in_place(std::string_view html) {
   std::string text(kModuleTextStart);
@@ -23,6 +30,33 @@ std::string escaped(std::string_view html) {
   std::string out;
   escape_template_literal(html, out);
   return out;
+}
+
+// The UTF-16 units of `utf8`, which is valid.
+std::u16string utf16(std::string_view utf8) {
+  auto out = std::make_unique<char16_t[]>(utf8.size());
+  return std::u16string(out.get(), utf8_to_utf16(utf8, out.get()).value());
+}
+
+// The other ways to the module text of `html` agree with the forward pass:
+// escaping in place from the back, the measure of it, and escaping while
+// transcoding to UTF-16 in the room the measure gives (and no further).
+void expect_forms_agree(std::string_view html) {
+  const std::string forward = build_module_text(html);
+  EXPECT_EQ(in_place(html), forward) << testing::PrintToString(html);
+  const auto shape = measure_module_text(html);
+  const std::string escaped_html = escaped(html);
+  EXPECT_EQ(shape.escapes, escaped_html.size() - html.size()) << testing::PrintToString(html);
+  const bool ascii = std::none_of(html.begin(), html.end(), [](char c) { return (c & 0x80) != 0; });
+  EXPECT_EQ(shape.ascii, ascii) << testing::PrintToString(html);
+  const std::size_t room = html.size() + shape.escapes;
+  auto out = std::make_unique<char16_t[]>(room + 1);
+  out[room] = u'#';
+  const auto length = utf8_to_utf16_template_escaped(html, out.get());
+  EXPECT_EQ(out[room], u'#') << "wrote past its room: " << testing::PrintToString(html);
+  ASSERT_TRUE(length) << testing::PrintToString(html);
+  EXPECT_TRUE(std::u16string(out.get(), *length) == utf16(escaped_html))
+      << testing::PrintToString(html);
 }
 
 TEST(ModuleText, EscapesWhatCouldEndOrSubstituteInATemplateLiteral) {
@@ -62,17 +96,19 @@ TEST(ModuleText, WrapsTheEscapedHtmlAsTheDefaultExport) {
   EXPECT_EQ(build_module_text("<p>`a`</p>\n"), "export default `<p>\\`a\\`</p>\n`;");
 }
 
-// Escaping in place, from the back, gives the module text that the
-// forward pass builds: for the cases above and for a backslash, a backtick,
-// a "${", a lone "$" and a carriage return at every pair of positions in texts up to 40 bytes
-// (both sides of the word boundaries of the scan from the back).
-TEST(ModuleText, InPlaceEqualsTheForwardPass) {
+// Escaping in place, from the back, and escaping while transcoding give
+// the module text that the forward pass builds: for the cases above and
+// for a backslash, a backtick, a "${", a lone "$", a carriage return and a
+// two- and a three-byte character at every pair of positions in texts up
+// to 40 bytes (both sides of the 16-byte blocks of the scans).
+TEST(ModuleText, InPlaceAndTranscodedEqualTheForwardPass) {
   for (const std::string_view html :
        {"", "<p>plain</p>\n", "a\\b", "`code`", "${x}", "$x $ {x} $", "$${", "\\${", "\\`",
-        "\r\n\r", "0123456789abcdef`x${y}\\z", "0123456789abcdef$", "$", "${", "`", "x$"}) {
-    EXPECT_EQ(in_place(html), build_module_text(html)) << testing::PrintToString(html);
+        "\r\n\r", "0123456789abcdef`x${y}\\z", "0123456789abcdef$", "$", "${", "`", "x$",
+        "0123456789abcdef\xC3\xA9$", "\xF0\x9F\x98\x80`\xE2\x82\xAC${\r"}) {
+    expect_forms_agree(html);
   }
-  const std::string_view specials[] = {"\\", "`", "${", "$", "\r"};
+  const std::string_view specials[] = {"\\", "`", "${", "$", "\r", "\xC3\xA9", "\xE2\x82\xAC"};
   for (std::size_t length = 1; length <= 40; ++length) {
     for (std::size_t first = 0; first < length; ++first) {
       for (std::size_t second = first; second < length; ++second) {
@@ -82,9 +118,9 @@ TEST(ModuleText, InPlaceEqualsTheForwardPass) {
             // Filler bytes one above the specials ("]", "a", "%"), which a
             // word scan that is not exact byte by byte would take for them.
             for (std::size_t i = 0; i < length; ++i) html.push_back("a]%x"[i % 4]);
-            html.replace(second, 1, b);
+            if (second != first) html.replace(second, 1, b);
             html.replace(first, 1, a);
-            EXPECT_EQ(in_place(html), build_module_text(html)) << testing::PrintToString(html);
+            expect_forms_agree(html);
           }
         }
       }
