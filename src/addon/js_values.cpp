@@ -1,6 +1,7 @@
 #include "addon/js_values.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -63,7 +64,7 @@ constexpr std::size_t kExternalBelow = std::size_t{1} << 28;
 
 // A buffer handed to the host together with the finaliser that frees it.
 struct HandedBuffer {
-  std::string bytes;                  // Latin-1 (pure ASCII) text
+  std::string bytes;                  // Latin-1 (pure ASCII) text, or UTF-16 in its bytes
   std::unique_ptr<char16_t[]> units;  // or UTF-16 text
   std::int64_t size = 0;              // in bytes, as reported to the host
 };
@@ -115,17 +116,15 @@ bool in_handed_range(std::size_t length) {
   return length >= kExternalFrom && length < kExternalBelow;
 }
 
-// Hands `length` UTF-16 units to the host, or has it copy them when it takes
-// no external strings. `units` is freed once the host is done with it.
-napi_status hand_utf16(napi_env env, std::unique_ptr<char16_t[]> units,
-                       std::unique_ptr<HandedBuffer> buffer, std::size_t length,
-                       napi_value* result) {
+// Hands the `length` UTF-16 units at `data`, held by `buffer`, to the host,
+// or has it copy them when it takes no external strings; `buffer` is freed
+// once the host is done with it.
+napi_status hand_utf16(napi_env env, std::unique_ptr<HandedBuffer> buffer, char16_t* data,
+                       std::size_t length, napi_value* result) {
   const NodeApiTable& api = node_api();
   if (!(api.adjust_external_memory && api.create_external_string_utf16)) {
-    return api.create_string_utf16(env, units.get(), length, result);
+    return api.create_string_utf16(env, data, length, result);
   }
-  buffer->units = std::move(units);
-  char16_t* data = buffer->units.get();
   return create_external(env, api.create_external_string_utf16, std::move(buffer), data, length,
                          result);
 }
@@ -165,7 +164,9 @@ napi_status make_string(napi_env env, std::string&& text, std::optional<bool> as
       if (units && buffer) length = source::utf8_to_utf16(text, units.get());
       if (length) {
         text = std::string();  // the host holds the UTF-16 form from here on
-        return hand_utf16(env, std::move(units), std::move(buffer), *length, result);
+        buffer->units = std::move(units);
+        char16_t* data = buffer->units.get();
+        return hand_utf16(env, std::move(buffer), data, *length, result);
       }
     }
   }
@@ -175,21 +176,48 @@ napi_status make_string(napi_env env, std::string&& text, std::optional<bool> as
 // The module text of the HTML in `text` (see create_module_text_string)
 // escaped and transcoded to UTF-16 in one pass; nothing when memory for it
 // is short or the HTML is not valid UTF-8, and `result` is then not made.
+// Where the capacity of `text` holds the UTF-16 form and it never falls
+// behind the bytes it replaces, it is written over them from the end, so
+// that the UTF-8 and the UTF-16 forms are never held at once.
 std::optional<napi_status> make_utf16_module_string(napi_env env, std::string& text,
-                                                    std::size_t length, napi_value* result) {
-  std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[length]);
+                                                    source::ModuleTextShape shape,
+                                                    napi_value* result) {
   std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
-  if (!units || !buffer) return std::nullopt;
-  char16_t* to = units.get();
+  if (!buffer) return std::nullopt;
+  const std::size_t units = shape.units;
+  const std::size_t size = text.size();
+  if (shape.fits_in_place && text.capacity() >= 2 * units) {
+    text.resize(2 * units);  // within the capacity: nothing is allocated
+    char* end = text.data() + 2 * units;
+    for (std::size_t i = source::kModuleTextEnd.size(); i > 0; --i) {
+      const char16_t unit = static_cast<unsigned char>(source::kModuleTextEnd[i - 1]);
+      end -= sizeof unit;
+      std::memcpy(end, &unit, sizeof unit);
+    }
+    if (!source::utf8_to_utf16_in_place(text.data(), size, source::kModuleTextStart.size(),
+                                        units - source::kModuleTextEnd.size())) {
+      throw InternalFailure::with_message("the module text did not transcode as it measured");
+    }
+    buffer->bytes = std::move(text);
+    auto* data = reinterpret_cast<char16_t*>(buffer->bytes.data());
+    return hand_utf16(env, std::move(buffer), data, units, result);
+  }
+  // The room the escaping transcoder asks for, a little more than `units`.
+  const std::size_t room = size + shape.escapes + source::kModuleTextEnd.size();
+  std::unique_ptr<char16_t[]> units_buffer(new (std::nothrow) char16_t[room]);
+  if (!units_buffer) return std::nullopt;
+  char16_t* to = units_buffer.get();
   for (char c : source::kModuleTextStart) *to++ = static_cast<unsigned char>(c);
   const std::string_view html = std::string_view(text).substr(source::kModuleTextStart.size());
   const std::optional<std::size_t> written = source::utf8_to_utf16_template_escaped(html, to);
   if (!written) return std::nullopt;
   to += *written;
   for (char c : source::kModuleTextEnd) *to++ = static_cast<unsigned char>(c);
-  const auto units_written = static_cast<std::size_t>(to - units.get());
+  const auto length = static_cast<std::size_t>(to - units_buffer.get());
   text = std::string();  // the host holds the UTF-16 form from here on
-  return hand_utf16(env, std::move(units), std::move(buffer), units_written, result);
+  buffer->units = std::move(units_buffer);
+  char16_t* data = buffer->units.get();
+  return hand_utf16(env, std::move(buffer), data, length, result);
 }
 
 }  // namespace
@@ -247,7 +275,7 @@ napi_value create_module_text_string(napi_env env, std::string&& text,
   napi_value result;
   std::optional<napi_status> status;
   if (!shape.ascii && in_handed_range(length) && takes_utf16()) {
-    status = make_utf16_module_string(env, text, length, &result);
+    status = make_utf16_module_string(env, text, shape, &result);
   }
   if (!status) {
     // Within the capacity the caller made sure of: nothing is allocated.

@@ -1,6 +1,8 @@
 #include "source/module_text.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -69,27 +71,60 @@ bool needs_backslash(std::string_view html, std::size_t i) {
   return html[i] != '$' || (i + 1 < html.size() && html[i + 1] == '{');
 }
 
+// What measure_module_text adds up, block by block and byte by byte.
+struct Tally {
+  std::size_t escapes = 0;
+  std::size_t ascii = 0;
+  std::size_t three_byte = 0;  // leads of three-byte sequences
+  // The least of 2 * units written - bytes read over the text so far,
+  // counted from the start of the module text: how far ahead the UTF-16
+  // form written in place would be of the bytes still to be read.
+  std::ptrdiff_t lead = static_cast<std::ptrdiff_t>(kModuleStart.size());
+  std::ptrdiff_t least_lead = lead;
+};
+
 #if defined(__SSE2__)
-// The escapes in the 16-byte blocks of `html` that a block after them
-// can still be read from, and in `high` the or of their bytes; the caller
-// looks at the rest byte by byte.
+// Tallies the 16-byte blocks of `html` that a block after them can still
+// be read from, and returns where the caller goes on byte by byte.
 template <typename Count>
-std::size_t count_block_escapes(std::string_view html, unsigned& high, Count count_bits) {
-  std::size_t count = 0;
-  __m128i any = _mm_setzero_si128();
-  for (std::size_t i = 0; i + 17 <= html.size(); i += 16) {
-    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(html.data() + i)));
-    count += count_bits(escape_bits(html.data() + i));
+std::size_t tally_blocks(std::string_view html, Tally& tally, Count count_bits) {
+  const char* data = html.data();
+  std::size_t i = 0;
+  // Pure ASCII first: a block of it raises the lead by its own size and its
+  // escapes twice, which keeps this loop to its escapes and its sign bits.
+  for (; i + 17 <= html.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    const std::size_t escapes = count_bits(escape_bits(data + i));
+    tally.escapes += escapes;
+    tally.lead += static_cast<std::ptrdiff_t>(16 + 2 * escapes);
   }
-  high = static_cast<unsigned>(_mm_movemask_epi8(any));
-  return count;
+  tally.ascii += i;
+  for (; i + 17 <= html.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    const __m128i lead_nibble = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF0)));
+    const auto three = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(lead_nibble, _mm_set1_epi8(static_cast<char>(0xE0)))));
+    const std::size_t escapes = count_bits(escape_bits(data + i));
+    const std::size_t ascii = 16 - count_bits(high);
+    const std::size_t threes = count_bits(three);
+    tally.escapes += escapes;
+    tally.ascii += ascii;
+    tally.three_byte += threes;
+    // Within the block the lead drops by at most its three-byte leads.
+    tally.least_lead = std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
+    tally.lead +=
+        static_cast<std::ptrdiff_t>(ascii + 2 * escapes) - static_cast<std::ptrdiff_t>(threes);
+  }
+  return i;
 }
 
 // The baseline x86-64 has no popcnt instruction, so std::popcount is a
 // library call there; nearly every machine has it, and it is checked once.
-__attribute__((target("popcnt"))) std::size_t count_block_escapes_popcnt(std::string_view html,
-                                                                         unsigned& high) {
-  return count_block_escapes(html, high, [](unsigned bits) { return __builtin_popcount(bits); });
+__attribute__((target("popcnt"))) std::size_t tally_blocks_popcnt(std::string_view html,
+                                                                  Tally& tally) {
+  return tally_blocks(html, tally, [](unsigned bits) { return __builtin_popcount(bits); });
 }
 
 const bool kHavePopcnt = [] {
@@ -101,21 +136,38 @@ const bool kHavePopcnt = [] {
 }  // namespace
 
 ModuleTextShape measure_module_text(std::string_view html) {
-  const char* data = html.data();
-  ModuleTextShape shape;
-  unsigned high = 0;
+  const auto* data = reinterpret_cast<const unsigned char*>(html.data());
+  Tally tally;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  shape.escapes = kHavePopcnt ? count_block_escapes_popcnt(html, high)
-                              : count_block_escapes(
-                                    html, high, [](unsigned bits) { return std::popcount(bits); });
-  if (html.size() >= 17) i = (html.size() - 17) / 16 * 16 + 16;
+  i = kHavePopcnt ? tally_blocks_popcnt(html, tally)
+                  : tally_blocks(html, tally, [](unsigned bits) { return std::popcount(bits); });
 #endif
   for (; i < html.size(); ++i) {
-    high |= static_cast<unsigned char>(data[i]) & 0x80u;
-    if (is_special(data[i]) && needs_backslash(html, i)) ++shape.escapes;
+    const unsigned char byte = data[i];
+    if (byte < 0x80) {
+      const bool escape = is_special(static_cast<char>(byte)) && needs_backslash(html, i);
+      ++tally.ascii;
+      tally.escapes += escape;
+      tally.lead += escape ? 3 : 1;
+    } else if ((byte & 0xF0) == 0xE0) {
+      ++tally.three_byte;
+      tally.least_lead = std::min(tally.least_lead, tally.lead - 1);
+      --tally.lead;
+    }
   }
-  shape.ascii = high == 0;
+  tally.least_lead = std::min(tally.least_lead, tally.lead);
+  ModuleTextShape shape;
+  shape.escapes = tally.escapes;
+  shape.ascii = tally.ascii == html.size();
+  // Every sequence gives 2 * units - bytes: 1 for a plain ASCII byte, 3 for
+  // an escaped one, -1 for a three-byte sequence and 0 for the others.
+  const std::ptrdiff_t excess = static_cast<std::ptrdiff_t>(tally.ascii + 2 * tally.escapes) -
+                                static_cast<std::ptrdiff_t>(tally.three_byte);
+  shape.units = kModuleStart.size() +
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(html.size()) + excess) / 2 +
+                kModuleEnd.size();
+  shape.fits_in_place = tally.least_lead >= 0;
   return shape;
 }
 

@@ -34,6 +34,11 @@ void finish_module_text_in_place(std::string& text);
 struct ModuleTextShape {
   std::size_t escapes = 0;  // the backslashes escaping adds
   bool ascii = false;       // whether the HTML is pure ASCII
+  std::size_t units = 0;    // of the whole module text in UTF-16, when the HTML is valid UTF-8
+  // Whether the UTF-16 form can be written over the module text from its
+  // end (module_text_to_utf16_in_place): nowhere does it fall behind the
+  // bytes still to be read.
+  bool fits_in_place = false;
 };
 ModuleTextShape measure_module_text(std::string_view html);
 

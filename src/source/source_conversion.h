@@ -19,7 +19,10 @@ std::optional<std::string> convert_source(SourceText source, bool extensions, Re
 
 // The first step of convert_source: the HTML, or for module text
 // kModuleTextStart followed by the HTML, not yet escaped (see
-// finish_module_text_in_place), with room reserved for the end of it.
-std::optional<std::string> render_source(SourceText source, bool extensions, ResultForm form);
+// finish_module_text_in_place), with room reserved for the end of it, and
+// with `utf16_room` for its UTF-16 form as well when the source is not
+// ASCII.
+std::optional<std::string> render_source(SourceText source, bool extensions, ResultForm form,
+                                         bool utf16_room);
 
 }  // namespace tessaline::source

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -138,6 +139,84 @@ std::optional<std::size_t> transcode(std::string_view utf8, char16_t* out) {
 
 std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
   return transcode<false>(utf8, out);
+}
+
+namespace {
+
+// Stores `unit` in the two bytes before `to` and returns their start.
+char* put_unit_before(char* to, char16_t unit) {
+  to -= sizeof unit;
+  std::memcpy(to, &unit, sizeof unit);
+  return to;
+}
+
+}  // namespace
+
+bool utf8_to_utf16_in_place(char* data, std::size_t size, std::size_t plain, std::size_t units) {
+  // [begin, p) is still to be read; the units written so far start at `to`.
+  // Every write is checked to start at or after `p`, so that no byte is
+  // overwritten before it has been read, whatever the bytes are.
+  char* to = data + 2 * units;
+  const char* const begin = data + plain;
+  const char* p = data + size;
+  // Whether the byte after the one being read is a brace, which that byte's
+  // units may already have overwritten.
+  bool brace_follows = false;
+  while (p > begin) {
+#if defined(__SSE2__)
+    // Sixteen bytes widen to sixteen units; of a block with a byte to stop
+    // at, only the bytes after the last one are kept. The store is 32 bytes
+    // at or after `p`, so it overwrites nothing still to be read.
+    while (p - begin >= 16 && to - p >= 32) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 16));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 32), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 16), _mm_unpackhi_epi8(bytes, zero));
+      if (const unsigned stops = bytes_to_stop_at<true>(bytes)) {
+        const int kept = std::countl_zero(stops << 16);
+        if (kept > 0) brace_follows = p[-kept] == '{';
+        p -= kept;
+        to -= 2 * kept;
+        break;
+      }
+      brace_follows = p[-16] == '{';
+      p -= 16;
+      to -= 32;
+    }
+    if (p == begin) break;
+#endif
+    const auto last = static_cast<unsigned char>(p[-1]);
+    if (last < 0x80) {
+      --p;
+      const bool special =
+          last == '\\' || last == '`' || last == '\r' || (last == '$' && brace_follows);
+      if (to - p < (special ? 4 : 2)) return false;
+      to = put_unit_before(to, last == '\r' ? u'r' : static_cast<char16_t>(last));
+      if (special) to = put_unit_before(to, u'\\');
+      brace_follows = last == '{';
+      continue;
+    }
+    // The lead byte of the sequence that ends at `p`.
+    const char* q = p - 1;
+    while (p - q < 4 && q > begin && is_continuation(static_cast<unsigned char>(*q))) --q;
+    char16_t decoded[2];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(q);
+    const std::optional<std::size_t> count =
+        transcode<false>(std::string_view(q, static_cast<std::size_t>(p - q)), decoded);
+    if (!count || *count == 0 || bytes[0] < 0x80) return false;
+    if (to - q < static_cast<std::ptrdiff_t>(2 * *count)) return false;
+    for (std::size_t k = *count; k > 0; --k) to = put_unit_before(to, decoded[k - 1]);
+    p = q;
+    brace_follows = false;
+  }
+  // The plain start, one byte at a time: each unit lands at twice the
+  // byte's offset, never before it.
+  while (p > data) {
+    --p;
+    if (to - p < 2) return false;
+    to = put_unit_before(to, static_cast<unsigned char>(*p));
+  }
+  return to == data;
 }
 
 std::optional<std::size_t> utf8_to_utf16_template_escaped(std::string_view utf8, char16_t* out) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "source/utf16_text.h"
@@ -17,6 +19,7 @@ using tessaline::source::finish_module_text_in_place;
 using tessaline::source::kModuleTextStart;
 using tessaline::source::measure_module_text;
 using tessaline::source::utf8_to_utf16;
+using tessaline::source::utf8_to_utf16_in_place;
 using tessaline::source::utf8_to_utf16_template_escaped;
 
 std::string in_place(std::string_view html) {
@@ -38,9 +41,27 @@ std::u16string utf16(std::string_view utf8) {
   return std::u16string(out.get(), utf8_to_utf16(utf8, out.get()).value());
 }
 
+// The module text of `html` made as UTF-16 over the bytes of its UTF-8
+// text, or nothing when the transcoder refuses; `units` as measured.
+std::optional<std::u16string> in_place_utf16(std::string_view html, std::size_t units) {
+  std::string text(kModuleTextStart);
+  text.append(html);
+  const std::size_t size = text.size();
+  text.resize(std::max(size, 2 * units));
+  const std::u16string end = u"`;";
+  std::memcpy(text.data() + 2 * (units - end.size()), end.data(), 2 * end.size());
+  if (!utf8_to_utf16_in_place(text.data(), size, kModuleTextStart.size(), units - end.size())) {
+    return std::nullopt;
+  }
+  std::u16string units_text(units, u'\0');
+  std::memcpy(units_text.data(), text.data(), 2 * units);
+  return units_text;
+}
+
 // The other ways to the module text of `html` agree with the forward pass:
-// escaping in place from the back, the measure of it, and escaping while
-// transcoding to UTF-16 in the room the measure gives (and no further).
+// escaping in place from the back, the measure of it, escaping while
+// transcoding to UTF-16 in the room the measure gives (and no further), and
+// transcoding over the UTF-8 bytes where the measure says it fits.
 void expect_forms_agree(std::string_view html) {
   const std::string forward = build_module_text(html);
   EXPECT_EQ(in_place(html), forward) << testing::PrintToString(html);
@@ -57,6 +78,11 @@ void expect_forms_agree(std::string_view html) {
   ASSERT_TRUE(length) << testing::PrintToString(html);
   EXPECT_TRUE(std::u16string(out.get(), *length) == utf16(escaped_html))
       << testing::PrintToString(html);
+  const std::u16string module = utf16(forward);
+  EXPECT_EQ(shape.units, module.size()) << testing::PrintToString(html);
+  if (shape.fits_in_place) {
+    EXPECT_EQ(in_place_utf16(html, shape.units), module) << testing::PrintToString(html);
+  }
 }
 
 TEST(ModuleText, EscapesWhatCouldEndOrSubstituteInATemplateLiteral) {
@@ -126,6 +152,24 @@ TEST(ModuleText, InPlaceAndTranscodedEqualTheForwardPass) {
       }
     }
   }
+}
+
+// Three-byte characters give fewer bytes of UTF-16 than of UTF-8: a text
+// that starts with many of them does not fit in place, and the transcoder
+// refuses it rather than overwrite what it has still to read. Later, after
+// enough ASCII, they fit.
+TEST(ModuleText, TranscodingInPlaceOnlyWhereItFits) {
+  std::string cjk;
+  for (int i = 0; i < 40; ++i) cjk += "\xE4\xB8\xAD";
+  const auto early = measure_module_text(cjk + "<p>x</p>");
+  EXPECT_FALSE(early.fits_in_place);
+  EXPECT_EQ(in_place_utf16(cjk + "<p>x</p>", early.units), std::nullopt);
+  const std::string late = "<p>" + std::string(100, 'a') + "</p>" + cjk;
+  const auto shape = measure_module_text(late);
+  EXPECT_TRUE(shape.fits_in_place);
+  EXPECT_EQ(in_place_utf16(late, shape.units), utf16(build_module_text(late)));
+  // A count that does not match the text is refused too.
+  EXPECT_EQ(in_place_utf16(late, shape.units + 1), std::nullopt);
 }
 
 TEST(ModuleText, ResultLengthLimitRejectsFromTheLimitOn) {
