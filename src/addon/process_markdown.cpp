@@ -8,6 +8,7 @@
 #include "addon/js_values.h"
 #include "addon/node_api_table.h"
 #include "source/module_text.h"
+#include "source/render_source.h"
 #include "source/source_conversion.h"
 #include "source/source_file.h"
 
@@ -41,7 +42,7 @@ Outcome process_markdown(CallContext& context) {
 
 Outcome convert_file(napi_env env, const std::string& path, bool extensions,
                      source::ResultForm form, ResultValue value) {
-  std::optional<std::string> result;
+  std::optional<ByteBuffer> result;
   // Set when the module text is left for create_module_text_string to finish.
   std::optional<source::ModuleTextShape> unfinished;
   try {
@@ -55,14 +56,16 @@ Outcome convert_file(napi_env env, const std::string& path, bool extensions,
     result = source::render_source(std::get<source::SourceText>(std::move(read)), extensions, form,
                                    utf16_room);
     if (result && form == source::ResultForm::ModuleText) {
-      const source::ModuleTextShape shape = source::measure_module_text(
-          std::string_view(*result).substr(source::kModuleTextStart.size()));
+      const source::ModuleTextShape shape =
+          source::measure_module_text(result->view().substr(source::kModuleTextStart.size()));
       // Finished when the string is made, unless that would need memory.
       const std::size_t finished = result->size() + shape.escapes + source::kModuleTextEnd.size();
       if (value == ResultValue::String && result->capacity() >= finished) {
         unfinished = shape;
       } else {
-        source::finish_module_text_in_place(*result, shape.escapes);
+        result->reserve(finished);
+        source::finish_module_text_in_place(result->data(), result->size(), shape.escapes);
+        result->set_size(finished);
       }
     }
   } catch (const std::bad_alloc&) {

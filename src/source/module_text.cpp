@@ -228,10 +228,13 @@ void finish_module_text_in_place(std::string& text) {
 }
 
 void finish_module_text_in_place(std::string& text, std::size_t added) {
-  const std::size_t html_start = kModuleStart.size();
   const std::size_t html_end = text.size();
   text.resize(html_end + added + kModuleEnd.size());
-  char* data = text.data();
+  finish_module_text_in_place(text.data(), html_end, added);
+}
+
+void finish_module_text_in_place(char* data, std::size_t html_end, std::size_t added) {
+  const std::size_t html_start = kModuleStart.size();
   std::memcpy(data + html_end + added, kModuleEnd.data(), kModuleEnd.size());
   // [html_start, end) is the HTML not yet moved, `to` the end of its place.
   // The bytes from `to` on are written; as `to` stays past `end` while

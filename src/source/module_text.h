@@ -47,6 +47,10 @@ ModuleTextShape measure_module_text(std::string_view html);
 // when the capacity of `text` holds the whole module text.
 void finish_module_text_in_place(std::string& text, std::size_t added);
 
+// The same on the `html_end` bytes at `data`, which have room for the whole
+// module text after them.
+void finish_module_text_in_place(char* data, std::size_t html_end, std::size_t added);
+
 // The largest JavaScript string the host is asked to create, plus one.
 inline constexpr std::size_t kResultLengthLimit = 2147483647;
 

@@ -17,12 +17,9 @@ enum class ResultForm { Html, ModuleText };
 // HTML and the module text are never held at once.
 std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form);
 
-// The first step of convert_source: the HTML, or for module text
-// kModuleTextStart followed by the HTML, not yet escaped (see
-// finish_module_text_in_place), with room reserved for the end of it, and
-// with `utf16_room` for its UTF-16 form as well when the source is not
-// ASCII.
-std::optional<std::string> render_source(SourceText source, bool extensions, ResultForm form,
-                                         bool utf16_room);
+// The room to reserve for the HTML of `source`: what convert_markdown()
+// would reserve, plus what its NULs add, so that a source of many NULs
+// does not grow the HTML step by step.
+std::size_t html_room(std::string_view source);
 
 }  // namespace tessaline::source
