@@ -30,9 +30,9 @@ unsigned special_bits(const char* p) {
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
-// A bit for each of the 16 bytes at `p` that takes a backslash: reads
-// p[16] as well, for the brace after a dollar sign.
-unsigned escape_bits(const char* p) {
+// 0xFF for each of the 16 bytes at `p` that takes a backslash: reads p[16]
+// as well, for the brace after a dollar sign.
+__m128i escape_mask(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
   const __m128i substitution = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
@@ -41,7 +41,12 @@ unsigned escape_bits(const char* p) {
       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
                    _mm_or_si128(substitution, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  return hits;
+}
+
+// A bit for each of those bytes.
+unsigned escape_bits(const char* p) {
+  return static_cast<unsigned>(_mm_movemask_epi8(escape_mask(p)));
 }
 #endif
 
@@ -84,30 +89,24 @@ struct Tally {
 };
 
 #if defined(__SSE2__)
-// Tallies the 16-byte blocks of `html` that a block after them can still
-// be read from, and returns where the caller goes on byte by byte.
+// The sum of the 16 byte counters in `counts`.
+std::size_t sum_of_bytes(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+
+// Tallies the 16-byte blocks from `begin` to `end` one at a time, keeping
+// the least lead at each block.
 template <typename Count>
-std::size_t tally_blocks(std::string_view html, Tally& tally, Count count_bits) {
-  const char* data = html.data();
-  std::size_t i = 0;
-  // Pure ASCII first: a block of it raises the lead by its own size and its
-  // escapes twice, which keeps this loop to its escapes and its sign bits.
-  for (; i + 17 <= html.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    if (_mm_movemask_epi8(bytes) != 0) break;
-    const std::size_t escapes = count_bits(escape_bits(data + i));
-    tally.escapes += escapes;
-    tally.lead += static_cast<std::ptrdiff_t>(16 + 2 * escapes);
-  }
-  tally.ascii += i;
-  for (; i + 17 <= html.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+void tally_each_block(const char* begin, const char* end, Tally& tally, Count count_bits) {
+  for (const char* p = begin; p < end; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i lead_nibble = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF0)));
     const auto three = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(lead_nibble, _mm_set1_epi8(static_cast<char>(0xE0)))));
-    const std::size_t escapes = count_bits(escape_bits(data + i));
-    const std::size_t ascii = 16 - count_bits(high);
+    const std::size_t escapes = count_bits(escape_bits(p));
+    const std::size_t ascii = 16 - count_bits(static_cast<unsigned>(_mm_movemask_epi8(bytes)));
     const std::size_t threes = count_bits(three);
     tally.escapes += escapes;
     tally.ascii += ascii;
@@ -117,7 +116,48 @@ std::size_t tally_blocks(std::string_view html, Tally& tally, Count count_bits) 
     tally.lead +=
         static_cast<std::ptrdiff_t>(ascii + 2 * escapes) - static_cast<std::ptrdiff_t>(threes);
   }
-  return i;
+}
+
+// Tallies the 16-byte blocks of `html` that a block after them can still
+// be read from, and returns where the caller goes on byte by byte. Runs of
+// up to 255 blocks are counted in byte lanes; only a run whose three-byte
+// leads could take the lead below zero is looked at block by block.
+template <typename Count>
+std::size_t tally_blocks(std::string_view html, Tally& tally, Count count_bits) {
+  const char* data = html.data();
+  const std::size_t blocks_end = html.size() >= 17 ? (html.size() - 17) / 16 * 16 + 16 : 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t i = 0; i < blocks_end;) {
+    const std::size_t run_end = std::min(blocks_end, i + 255 * 16);
+    __m128i high = zero;
+    __m128i three = zero;
+    __m128i escapes = zero;
+    for (std::size_t j = i; j < run_end; j += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+      const __m128i lead_nibble = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF0)));
+      // Each comparison gives -1 where it holds, so subtracting counts.
+      high = _mm_sub_epi8(high, _mm_cmplt_epi8(bytes, zero));
+      three =
+          _mm_sub_epi8(three, _mm_cmpeq_epi8(lead_nibble, _mm_set1_epi8(static_cast<char>(0xE0))));
+      escapes = _mm_sub_epi8(escapes, escape_mask(data + j));
+    }
+    const std::size_t threes = sum_of_bytes(three);
+    if (tally.lead < static_cast<std::ptrdiff_t>(threes)) {
+      tally_each_block(data + i, data + run_end, tally, count_bits);
+    } else {
+      const std::size_t ascii = run_end - i - sum_of_bytes(high);
+      const std::size_t escape_count = sum_of_bytes(escapes);
+      tally.escapes += escape_count;
+      tally.ascii += ascii;
+      tally.three_byte += threes;
+      tally.least_lead =
+          std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
+      tally.lead += static_cast<std::ptrdiff_t>(ascii + 2 * escape_count) -
+                    static_cast<std::ptrdiff_t>(threes);
+    }
+    i = run_end;
+  }
+  return blocks_end;
 }
 
 // The baseline x86-64 has no popcnt instruction, so std::popcount is a

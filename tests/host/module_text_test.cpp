@@ -168,6 +168,17 @@ TEST(ModuleText, TranscodingInPlaceOnlyWhereItFits) {
   const auto shape = measure_module_text(late);
   EXPECT_TRUE(shape.fits_in_place);
   EXPECT_EQ(in_place_utf16(late, shape.units), utf16(build_module_text(late)));
+  // Long texts, measured in runs of blocks: a mix of everything, and one
+  // whose first run cannot be judged as a whole.
+  std::string mixed;
+  for (int i = 0; i < 300; ++i)
+    mixed += "<p>a`b${c}\\d\r \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 $</p>\n";
+  std::string cjk_first;
+  for (int i = 0; i < 1500; ++i) cjk_first += i < 5 ? "\xE4\xB8\xAD" : "ab\xE4\xB8\xAD";
+  for (const std::string& text : {mixed, cjk_first, cjk + mixed}) expect_forms_agree(text);
+  EXPECT_TRUE(measure_module_text(mixed).fits_in_place);
+  EXPECT_TRUE(measure_module_text(cjk_first).fits_in_place);
+  EXPECT_FALSE(measure_module_text(cjk + mixed).fits_in_place);
   // A count that does not match the text is refused too.
   EXPECT_EQ(in_place_utf16(late, shape.units + 1), std::nullopt);
 }
