@@ -61,6 +61,11 @@ constexpr std::size_t kExternalFrom = 4096;
 // longest string, and what a host does with a buffer it has refused is
 // where hosts differ; the copying path fails the same way on all of them.
 constexpr std::size_t kExternalBelow = std::size_t{1} << 28;
+// UTF-16 forms this large or larger are written over their UTF-8 bytes
+// where they can be. The memory of such a result is most often fresh in
+// any case; that of a smaller one is most often memory the allocator had
+// kept, and its UTF-8 buffer, freed at once, is soon reused warm.
+constexpr std::size_t kInPlaceFrom = std::size_t{1} << 20;
 
 // A buffer handed to the host together with the finaliser that frees it.
 struct HandedBuffer {
@@ -184,6 +189,12 @@ napi_status make_string(napi_env env, Text&& text, std::optional<bool> ascii, na
   return api.create_string_utf8(env, bytes.data(), bytes.size(), result);
 }
 
+}  // namespace
+
+bool transcodes_in_place(std::size_t utf16_bytes);
+
+namespace {
+
 // The module text of the HTML in `text` (see create_module_text_string)
 // escaped and transcoded to UTF-16 in one pass; nothing when memory for it
 // is short or the HTML is not valid UTF-8, and `result` is then not made.
@@ -197,7 +208,7 @@ std::optional<napi_status> make_utf16_module_string(napi_env env, ByteBuffer& te
   if (!buffer) return std::nullopt;
   const std::size_t units = shape.units;
   const std::size_t size = text.size();
-  if (shape.fits_in_place && text.capacity() >= 2 * units) {
+  if (transcodes_in_place(2 * units) && shape.fits_in_place && text.capacity() >= 2 * units) {
     text.set_size(2 * units);  // within the capacity, and not cleared
     char* end = text.data() + 2 * units;
     for (std::size_t i = source::kModuleTextEnd.size(); i > 0; --i) {
@@ -290,6 +301,8 @@ napi_value create_result_string(napi_env env, std::string&& text) {
 napi_value create_result_string(napi_env env, ByteBuffer&& text) {
   return create_string_of(env, std::move(text));
 }
+
+bool transcodes_in_place(std::size_t utf16_bytes) { return utf16_bytes >= kInPlaceFrom; }
 
 napi_value create_module_text_string(napi_env env, ByteBuffer&& text,
                                      source::ModuleTextShape shape) {

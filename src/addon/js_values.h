@@ -35,6 +35,11 @@ std::string long_string_value(napi_env env, napi_value value);
 napi_value create_result_string(napi_env env, std::string&& text);
 napi_value create_result_string(napi_env env, ByteBuffer&& text);
 
+// Whether a module text whose UTF-16 form takes `utf16_bytes` is written
+// over its own UTF-8 bytes where it can be (see create_module_text_string):
+// only a large one; a smaller one goes to a buffer of its own.
+bool transcodes_in_place(std::size_t utf16_bytes);
+
 // The string of the module text of the HTML in `text`, which holds
 // kModuleTextStart followed by the HTML not yet escaped (`shape` measured
 // on the HTML), as create_result_string makes that of the finished module

@@ -51,10 +51,12 @@ Outcome convert_file(napi_env env, const std::string& path, bool extensions,
       return throw_error(env, ErrorClass::Error,
                          "Failed to read file " + path + ": " + error->display_text);
     }
+    auto& source_text = std::get<source::SourceText>(read);
     // Room for the UTF-16 form where it is written over the module text.
-    const bool utf16_room = form == source::ResultForm::ModuleText && value == ResultValue::String;
-    result = source::render_source(std::get<source::SourceText>(std::move(read)), extensions, form,
-                                   utf16_room);
+    const bool utf16_room = form == source::ResultForm::ModuleText &&
+                            value == ResultValue::String &&
+                            transcodes_in_place(2 * source_text.size());
+    result = source::render_source(std::move(source_text), extensions, form, utf16_room);
     if (result && form == source::ResultForm::ModuleText) {
       const source::ModuleTextShape shape =
           source::measure_module_text(result->view().substr(source::kModuleTextStart.size()));

@@ -93,6 +93,9 @@ test('results at the edges of the forms give the same string', () => {
     `${'中'.repeat(3000)}\n`,
     `${FILLER}${'中'.repeat(3000)}\n`,
     `é${'<'.repeat(5000)}\n`,
+    // Past a MiB of UTF-16, written over the UTF-8 bytes where it fits.
+    `${FILLER.repeat(120)}中\n`,
+    `${'中'.repeat(200000)}\n`,
     // Non-ASCII at every offset from a 16-byte boundary, for the vector loop.
     ...Array.from({ length: 17 }, (_, i) => `${'y'.repeat(i)}€${'z'.repeat(5000)}\n`),
     readFileSync(fileURLToPath(new URL('../../node_modules/commonmark-spec/spec.txt', import.meta.url)), 'utf8'),
