@@ -38,6 +38,8 @@ class HtmlRenderer {
  public:
   explicit HtmlRenderer(std::string& out, const RenderOptions& options = {})
       : out_(out), options_(options) {}
+  explicit HtmlRenderer(ByteBuffer& out, const RenderOptions& options = {})
+      : out_(out), options_(options) {}
   HtmlRenderer(const HtmlRenderer&) = delete;
   HtmlRenderer& operator=(const HtmlRenderer&) = delete;
 
@@ -129,8 +131,10 @@ class HtmlRenderer {
 // `out` held before and has no failure path.
 // A source that also hands out its events in batches (`next_batch`, an empty
 // span at the end) is read that way, which spares a copy of every event.
-template <EventSource Source>
-void render_html(Source& source, std::string& out, const RenderOptions& options = {}) {
+// `out` is a std::string or a ByteBuffer.
+template <EventSource Source, typename Output>
+requires std::same_as<Output, std::string> || std::same_as<Output, ByteBuffer>
+void render_html(Source& source, Output& out, const RenderOptions& options = {}) {
   HtmlRenderer renderer(out, options);
   if constexpr (requires {
                   { source.next_batch() } -> std::same_as<std::span<const RenderEvent>>;
