@@ -6,6 +6,7 @@
 
 #include "html/output_buffer.h"
 #include "simd/bytes16.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline {
 namespace {
@@ -46,6 +47,10 @@ constexpr std::array<bool, 128> make_url_safe_table() {
 }
 
 constexpr std::array<bool, 128> kUrlSafe = make_url_safe_table();
+
+constexpr bool url_safe(unsigned char c) { return c < 128 && kUrlSafe[c]; }
+constexpr simd::NibbleSet kUrlSafeSet = simd::make_nibble_set(url_safe);
+static_assert(simd::nibble_set_exact(kUrlSafeSet, url_safe));
 
 #if TESSALINE_BYTES16
 // One bit for each of the sixteen bytes at `p` that needs an entity.
@@ -106,11 +111,18 @@ void escape_url_into(Out& out, std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t run = 0;  // start of the pending run of safe bytes
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  while (i < size) {
+#if TESSALINE_BYTES16
+    // Destinations are mostly safe bytes: the vectors skip to the next
+    // byte that is not, and the loop below finds it in short texts.
+    if (simd::kHaveLookup16) i = simd::find_by_set<false>(data, i, size, kUrlSafeSet);
+#endif
+    while (i < size && url_safe(static_cast<unsigned char>(data[i]))) ++i;
+    if (i == size) break;
     const auto byte = static_cast<unsigned char>(data[i]);
-    if (byte < 128 && kUrlSafe[byte]) continue;
     out.append(data + run, i - run);
-    run = i + 1;
+    run = ++i;
     if (byte == '&') {
       out.append("&amp;");
     } else if (byte == '\'') {

@@ -107,6 +107,42 @@ TEST(EscapeUrl, EveryHighByteBecomesATriplet) {
   }
 }
 
+// Each byte at each offset of texts around the vector width, between safe
+// bytes: the URL mode's fast scan must stop at every unsafe byte and at no
+// safe one.
+TEST(EscapeUrl, EachByteAtEachOffset) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::string one;
+    escape_url(one, std::string_view(&c, 1));
+    for (const std::size_t length : {15, 16, 17, 31, 40}) {
+      for (std::size_t offset = 0; offset < length; ++offset) {
+        std::string input(length, 'a');
+        input[offset] = c;
+        // A second byte to replace, so that the scan goes on after the first.
+        input[length - 1 - offset / 2] = ' ';
+        std::string expected;
+        for (const char k : input) {
+          if (k == c) {
+            expected += one;
+          } else if (k == ' ') {
+            expected += "%20";
+          } else {
+            expected += k;
+          }
+        }
+        std::string out;
+        escape_url(out, input);
+        EXPECT_EQ(out, expected) << "byte " << byte << " offset " << offset << " length " << length;
+      }
+    }
+    if (one.size() == 3) {
+      EXPECT_EQ(one, std::string({'%', kHex[byte >> 4], kHex[byte & 15]}));
+    }
+  }
+}
+
 // Every byte except the five HTML-special ones passes both HTML modes, at
 // every offset of a vector chunk, so the fast scan cannot skip or invent a
 // replacement.

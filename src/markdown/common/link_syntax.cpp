@@ -3,6 +3,8 @@
 #include "markdown/common/entities.h"
 #include "markdown/common/replacement_character.h"
 #include "markdown/common/unicode.h"
+#include "simd/bytes16.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline::markdown {
 
@@ -12,6 +14,15 @@ namespace {
 bool is_ascii_control(unsigned char c) { return (c < 0x20 && c != 0) || c == 0x7F; }
 
 bool is_label_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The bytes the scan of a destination without "<" must look at: what ends
+// it, what escapes and the parentheses. NUL is among them although it does
+// not end the destination; the byte loop lets it pass.
+constexpr bool destination_stop(unsigned char c) {
+  return c <= ' ' || c == 0x7F || c == '\\' || c == '(' || c == ')';
+}
+constexpr simd::NibbleSet kDestinationStops = simd::make_nibble_set(destination_stop);
+static_assert(simd::nibble_set_exact(kDestinationStops, destination_stop));
 
 }  // namespace
 
@@ -78,6 +89,12 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::s
   int depth = 0;
   std::size_t i = pos;
   while (i < n) {
+#if TESSALINE_BYTES16
+    if (simd::kHaveLookup16) {
+      i = simd::find_by_set<true>(text.data(), i, n, kDestinationStops);
+      if (i == n) break;
+    }
+#endif
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' || is_ascii_control(c)) break;
     if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
@@ -138,7 +155,21 @@ std::size_t scan_link_title(std::string_view text, std::size_t pos, std::string_
 }
 
 bool has_escapes_or_references(std::string_view raw) {
-  return raw.find_first_of("\\&") != std::string_view::npos;
+  const char* const s = raw.data();
+  const std::size_t n = raw.size();
+  std::size_t i = 0;
+#if TESSALINE_BYTES16
+  const simd::Bytes16 backslash = simd::splat16('\\');
+  const simd::Bytes16 ampersand = simd::splat16('&');
+  for (; i + 16 <= n; i += 16) {
+    const simd::Bytes16 v = simd::load16(s + i);
+    if (simd::lane_bits((v == backslash) | (v == ampersand)) != 0) return true;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (s[i] == '\\' || s[i] == '&') return true;
+  }
+  return false;
 }
 
 void append_resolved(std::string& out, std::string_view raw) {
