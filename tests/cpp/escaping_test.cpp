@@ -144,8 +144,9 @@ TEST(EscapeUrl, EachByteAtEachOffset) {
 }
 
 // Every byte except the five HTML-special ones passes both HTML modes, at
-// every offset of a vector chunk, so the fast scan cannot skip or invent a
-// replacement.
+// every offset of texts shorter than a vector (tested in one vector made of
+// two overlapping pieces), of one vector and of more, so the fast scans
+// cannot skip or invent a replacement.
 TEST(EscapeHtml, EachByteAtEachOffset) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
@@ -170,21 +171,23 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
         break;
     }
     const std::string single(1, c);
-    for (std::size_t offset = 0; offset < 40; offset += 3) {
-      std::string input(40, 'x');
-      input[offset] = c;
-      const std::string prefix(offset, 'x');
-      const std::string suffix(39 - offset, 'x');
-      std::string text_out, attribute_out;
-      escape_text(text_out, input);
-      escape_attribute(attribute_out, input);
-      EXPECT_EQ(text_out,
-                prefix + (text_entity.empty() ? single : std::string(text_entity)) + suffix)
-          << "byte " << byte << " offset " << offset;
-      EXPECT_EQ(
-          attribute_out,
-          prefix + (attribute_entity.empty() ? single : std::string(attribute_entity)) + suffix)
-          << "byte " << byte << " offset " << offset;
+    for (const std::size_t length : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40}) {
+      for (std::size_t offset = 0; offset < length; ++offset) {
+        std::string input(length, 'x');
+        input[offset] = c;
+        const std::string prefix(offset, 'x');
+        const std::string suffix(length - 1 - offset, 'x');
+        std::string text_out, attribute_out;
+        escape_text(text_out, input);
+        escape_attribute(attribute_out, input);
+        EXPECT_EQ(text_out,
+                  prefix + (text_entity.empty() ? single : std::string(text_entity)) + suffix)
+            << "byte " << byte << " offset " << offset;
+        EXPECT_EQ(
+            attribute_out,
+            prefix + (attribute_entity.empty() ? single : std::string(attribute_entity)) + suffix)
+            << "byte " << byte << " offset " << offset;
+      }
     }
   }
 }

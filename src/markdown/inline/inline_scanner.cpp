@@ -43,9 +43,10 @@ std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
   // byte spares setting up the vector search for it.
   if (pos < text.size() && table[static_cast<unsigned char>(text[pos])]) return pos;
 #if TESSALINE_BYTES16
-  if (simd::kHaveLookup16) {
-    pos = simd::find_by_set<true>(text.data(), pos, text.size(),
-                                  tilde ? kNibblesWithTilde : kNibbles);
+  // From sixteen bytes on the vector search is exact to the end.
+  if (simd::kHaveLookup16 && text.size() >= 16) {
+    return simd::find_by_set<true>(text.data(), pos, text.size(),
+                                   tilde ? kNibblesWithTilde : kNibbles);
   }
 #endif
   return find_in_table(text, pos, table);
