@@ -1,5 +1,7 @@
 #include "markdown/common/link_syntax.h"
 
+#include <algorithm>
+
 #include "markdown/common/entities.h"
 #include "markdown/common/replacement_character.h"
 #include "markdown/common/unicode.h"
@@ -13,7 +15,9 @@ namespace {
 // NUL is not among them: it reads as U+FFFD.
 bool is_ascii_control(unsigned char c) { return (c < 0x20 && c != 0) || c == 0x7F; }
 
-bool is_label_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool is_label_whitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The bytes the scan of a destination without "<" must look at: what ends
 // it, what escapes and the parentheses. NUL is among them although it does
@@ -23,6 +27,23 @@ constexpr bool destination_stop(unsigned char c) {
 }
 constexpr simd::NibbleSet kDestinationStops = simd::make_nibble_set(destination_stop);
 static_assert(simd::nibble_set_exact(kDestinationStops, destination_stop));
+
+// The bytes of a label that count as one character each and need no other
+// look once the label has content: ASCII but for the brackets and the
+// backslash.
+constexpr bool plain_label_byte(unsigned char c) {
+  return c < 0x80 && c != '[' && c != ']' && c != '\\';
+}
+// The bytes of a normalised label that go in as they are but lowered:
+// ASCII but for NUL and white space.
+constexpr bool word_byte(unsigned char c) {
+  return c != 0 && c < 0x80 && !is_label_whitespace(static_cast<char>(c));
+}
+constexpr simd::NibbleSet kWordBytes = simd::make_nibble_set(word_byte);
+static_assert(simd::nibble_set_exact(kWordBytes, word_byte));
+
+constexpr simd::NibbleSet kPlainLabelBytes = simd::make_nibble_set(plain_label_byte);
+static_assert(simd::nibble_set_exact(kPlainLabelBytes, plain_label_byte));
 
 }  // namespace
 
@@ -44,6 +65,18 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos) {
   std::size_t characters = 0;
   bool has_content = false;
   while (i < n) {
+#if TESSALINE_BYTES16
+    if (has_content && simd::kHaveLookup16) {
+      // Plain bytes in one go, but never further than the label may reach,
+      // so that each bracket costs at most a label's length.
+      const std::size_t reach = std::min(n, i + (kMaxLabelCharacters + 1 - characters));
+      const std::size_t next = simd::find_by_set<false>(text.data(), i, reach, kPlainLabelBytes);
+      characters += next - i;
+      if (characters > kMaxLabelCharacters) return kNoMatch;
+      i = next;
+      if (i == n) break;
+    }
+#endif
     const unsigned char c = static_cast<unsigned char>(text[i]);
     std::size_t step = 1;
     if (c == ']') return has_content ? i + 1 : kNoMatch;
@@ -222,14 +255,15 @@ void append_normalized_label(std::string& out, std::string_view label) {
       // A run of ASCII up to the next white space goes in with one append
       // and is lowered in place.
       std::size_t end = i + 1;
-      while (end < n && label[end] != '\0' && static_cast<unsigned char>(label[end]) < 0x80 &&
-             !is_label_whitespace(label[end])) {
-        ++end;
-      }
+#if TESSALINE_BYTES16
+      if (simd::kHaveLookup16) end = simd::find_by_set<false>(label.data(), end, n, kWordBytes);
+#endif
+      while (end < n && word_byte(static_cast<unsigned char>(label[end]))) ++end;
       const std::size_t at = out.size();
       out.append(label.data() + i, end - i);
       for (std::size_t k = at; k < out.size(); ++k) {
-        if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+        const unsigned char b = static_cast<unsigned char>(out[k]);
+        out[k] = static_cast<char>(b + (static_cast<unsigned char>(b - 'A') < 26 ? 32 : 0));
       }
       i = end;
       continue;
