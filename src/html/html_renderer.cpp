@@ -59,8 +59,7 @@ void HtmlRenderer::write_event(const RenderEvent& event) {
         code_text_.append(event.text);
         return;
       }
-      escape_text(out_, event.text);
-      ends_with_newline_ = ends_with_line_feed(event.text);
+      write_text(event.text);
       return;
     case EventKind::CodeSpan:
       out_.append("<code>");
@@ -97,6 +96,11 @@ void HtmlRenderer::write_event(const RenderEvent& event) {
                             : "<input disabled=\"\" type=\"checkbox\"/>\n");
       return;
   }
+}
+
+void HtmlRenderer::write_text(std::string_view text) {
+  escape_text(out_, text);
+  ends_with_newline_ = ends_with_line_feed(text);
 }
 
 void HtmlRenderer::write_open(const RenderEvent& event) {

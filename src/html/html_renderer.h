@@ -42,11 +42,29 @@ class HtmlRenderer {
   HtmlRenderer& operator=(const HtmlRenderer&) = delete;
 
   void write(const RenderEvent& event) {
-    if (!diverted_) {
-      write_event(event);
-    } else {
+    if (diverted_) {
       write_diverted(event);
+      return;
     }
+    // The three most frequent kinds go straight to their writers, without
+    // the frame of write_event, which every other kind needs.
+    switch (event.kind) {
+      case EventKind::Open:
+        write_open(event);
+        return;
+      case EventKind::Close:
+        write_close(event);
+        return;
+      case EventKind::Text:
+        if (!capturing_code_) {
+          write_text(event.text);
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    write_event(event);
   }
 
   // Completes an image whose description the stream left unfinished; `out`
@@ -67,6 +85,7 @@ class HtmlRenderer {
   };
 
   void write_event(const RenderEvent& event);
+  void write_text(std::string_view text);
   void write_diverted(const RenderEvent& event);
   void write_open(const RenderEvent& event);
   void write_close(const RenderEvent& event);
