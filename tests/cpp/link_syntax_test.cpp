@@ -34,14 +34,36 @@ TEST(LinkSyntaxTest, BareDestinationEndsAtEachByteAtEachOffset) {
         text[offset] = static_cast<char>(b);
         text += ')';
         std::string_view raw;
-        const std::size_t end = scan_link_destination(text, 0, raw);
+        bool resolvable = false;
+        const std::size_t end = scan_link_destination(text, 0, raw, &resolvable);
         const std::size_t expected = expected_destination_end(b, offset, text.size());
         ASSERT_EQ(end, expected) << "byte " << byte << " offset " << offset << " length " << length;
         if (end != kNoMatch) {
           EXPECT_EQ(raw, std::string_view(text).substr(0, end));
+          EXPECT_EQ(resolvable, has_escapes_or_references(raw))
+              << "byte " << byte << " offset " << offset << " length " << length;
         }
       }
     }
+  }
+}
+
+TEST(LinkSyntaxTest, BracketedDestinationTellsWhetherResolutionIsNeeded) {
+  const struct {
+    std::string_view text;
+    std::string_view raw;
+    bool resolvable;
+  } cases[] = {
+      {"<a b>", "a b", false},    {"<a&amp;b>", "a&amp;b", true},
+      {"<a\\>b>", "a\\>b", true}, {"<a\\qb>", "a\\qb", true},
+      {"<>", "", false},
+  };
+  for (const auto& c : cases) {
+    std::string_view raw;
+    bool resolvable = !c.resolvable;
+    EXPECT_EQ(scan_link_destination(c.text, 0, raw, &resolvable), c.text.size()) << c.text;
+    EXPECT_EQ(raw, c.raw) << c.text;
+    EXPECT_EQ(resolvable, c.resolvable) << c.text;
   }
 }
 

@@ -20,10 +20,11 @@ constexpr bool is_label_whitespace(char c) {
 }
 
 // The bytes the scan of a destination without "<" must look at: what ends
-// it, what escapes and the parentheses. NUL is among them although it does
-// not end the destination; the byte loop lets it pass.
+// it, what escapes, the parentheses and what resolution would change. NUL
+// is among them although it does not end the destination; the byte loop
+// lets it pass.
 constexpr bool destination_stop(unsigned char c) {
-  return c <= ' ' || c == 0x7F || c == '\\' || c == '(' || c == ')';
+  return c <= ' ' || c == 0x7F || c == '\\' || c == '(' || c == ')' || c == '&';
 }
 constexpr simd::NibbleSet kDestinationStops = simd::make_nibble_set(destination_stop);
 static_assert(simd::nibble_set_exact(kDestinationStops, destination_stop));
@@ -100,17 +101,21 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos) {
   return kNoMatch;
 }
 
-std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw) {
+std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw,
+                                  bool* resolvable) {
   const std::size_t n = text.size();
+  bool seen = false;  // a backslash or an ampersand
   if (pos < n && text[pos] == '<') {
     std::size_t i = pos + 1;
     while (i < n) {
       const char c = text[i];
       if (c == '>') {
         raw = text.substr(pos + 1, i - pos - 1);
+        if (resolvable) *resolvable = seen;
         return i + 1;
       }
       if (c == '<' || is_line_ending(c)) return kNoMatch;
+      if (c == '&' || c == '\\') seen = true;
       if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
         i += 2;
       } else {
@@ -130,6 +135,7 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::s
 #endif
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' || is_ascii_control(c)) break;
+    if (c == '&' || c == '\\') seen = true;
     if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
       i += 2;
       continue;
@@ -145,6 +151,7 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::s
   }
   if (i == pos || depth != 0) return kNoMatch;
   raw = text.substr(pos, i - pos);
+  if (resolvable) *resolvable = seen;
   return i;
 }
 
