@@ -266,11 +266,15 @@ void append_normalized_label(std::string& out, std::string_view label) {
       if (simd::kHaveLookup16) end = simd::find_by_set<false>(label.data(), end, n, kWordBytes);
 #endif
       while (end < n && word_byte(static_cast<unsigned char>(label[end]))) ++end;
+      // Lowered on the way in, through plain pointers: a loop the compiler
+      // turns into vector code.
       const std::size_t at = out.size();
-      out.append(label.data() + i, end - i);
-      for (std::size_t k = at; k < out.size(); ++k) {
-        const unsigned char b = static_cast<unsigned char>(out[k]);
-        out[k] = static_cast<char>(b + (static_cast<unsigned char>(b - 'A') < 26 ? 32 : 0));
+      out.resize(at + (end - i));
+      const unsigned char* from = reinterpret_cast<const unsigned char*>(label.data()) + i;
+      unsigned char* to = reinterpret_cast<unsigned char*>(out.data()) + at;
+      for (std::size_t k = 0; k < end - i; ++k) {
+        const unsigned char b = from[k];
+        to[k] = static_cast<unsigned char>(b + (static_cast<unsigned char>(b - 'A') < 26 ? 32 : 0));
       }
       i = end;
       continue;
