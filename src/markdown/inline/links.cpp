@@ -34,7 +34,7 @@ bool InlineParserState::try_inline_link(std::size_t after, std::size_t& end,
   if (i >= n || text[i] != ')') return false;
   end = i + 1;
   destination = resolvable ? resolved(raw_destination) : raw_destination;
-  title = resolve(raw_title);
+  title = raw_title.empty() ? raw_title : resolve(raw_title);
   return true;
 }
 
