@@ -3,9 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "html/output_buffer.h"
 #include "simd/bytes16.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline {
 namespace {
@@ -47,6 +49,10 @@ constexpr std::array<bool, 128> make_url_safe_table() {
 
 constexpr std::array<bool, 128> kUrlSafe = make_url_safe_table();
 
+constexpr bool url_safe(unsigned char c) { return c < 128 && kUrlSafe[c]; }
+constexpr simd::NibbleSet kUrlSafeSet = simd::make_nibble_set(url_safe);
+static_assert(simd::nibble_set_exact(kUrlSafeSet, url_safe));
+
 #if TESSALINE_BYTES16
 // One bit for each of the sixteen bytes at `p` that needs an entity.
 template <bool quotes>
@@ -59,45 +65,70 @@ unsigned entity_mask(const char* p) {
 }
 #endif
 
-// Returns the first position at or after `p` whose byte has a non-zero
-// entry in `table`, or `end`; `begin` is the start of the whole text. The
-// vector path tests sixteen bytes at a time against the characters that
-// `quotes` adds to the set, and ends with one load that stops at `end` and
-// overlaps bytes already tested, so that the tail costs no byte-wise loop.
-// The scalar loop serves texts shorter than sixteen bytes and is the whole
-// scan where there are no vectors.
-template <bool quotes>
-const char* find_next_entity(const char* p, const char* begin, const char* end,
-                             const EntityTable& table) {
 #if TESSALINE_BYTES16
-  if (end - begin >= 16) {
-    while (end - p >= 16) {
-      const unsigned mask = entity_mask<quotes>(p);
-      if (mask != 0) return p + __builtin_ctz(mask);
-      p += 16;
-    }
-    if (p == end) return end;
-    const char* last = end - 16;
-    const unsigned mask = entity_mask<quotes>(last) >> (p - last);
-    return mask != 0 ? p + __builtin_ctz(mask) : end;
+// Whether any of the `size` bytes at `p`, four to fifteen of them, needs an
+// entity: two pieces that overlap cover them and fill one vector, so no
+// byte loop runs and no byte past the text is read.
+template <bool quotes>
+bool short_text_has_entity(const char* p, std::size_t size) {
+  char lanes[16];
+  if (size >= 8) {
+    std::memcpy(lanes, p, 8);
+    std::memcpy(lanes + 8, p + size - 8, 8);
+  } else {
+    std::memcpy(lanes, p, 4);
+    std::memcpy(lanes + 4, p + size - 4, 4);
+    std::memcpy(lanes + 8, lanes, 8);
   }
-#endif
-  while (p != end && table[static_cast<unsigned char>(*p)] == 0) ++p;
-  return p;
+  return entity_mask<quotes>(lanes) != 0;
 }
+#endif
 
+// Appends `text` with each byte that has a non-zero entry in `table`
+// replaced by its entity. The vector path tests sixteen bytes at a time
+// and replaces every hit of a vector from its mask, without testing those
+// bytes again; the last vector ends at the end of the text and overlaps
+// bytes already done, which are shifted out of its mask. Texts shorter
+// than a vector are tested in one vector first, and most have nothing to
+// replace; the byte loop handles the others and is the whole scan where
+// there are no vectors.
 template <bool quotes, typename Out>
 void escape_with_entities(Out& out, std::string_view text, const EntityTable& table) {
-  const char* run = text.data();
-  const char* const end = run + text.size();
-  for (;;) {
-    const char* hit = find_next_entity<quotes>(run, text.data(), end, table);
-    if (hit == end) break;
-    out.append(run, static_cast<std::size_t>(hit - run));
-    out.append(kEntities[table[static_cast<unsigned char>(*hit)]]);
-    run = hit + 1;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t run = 0;  // start of the bytes not yet written
+  auto replace = [&](std::size_t at) {
+    out.append(data + run, at - run);
+    out.append(kEntities[table[static_cast<unsigned char>(data[at])]]);
+    run = at + 1;
+  };
+#if TESSALINE_BYTES16
+  if (size >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+      for (unsigned mask = entity_mask<quotes>(data + i); mask != 0; mask &= mask - 1) {
+        replace(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+      }
+    }
+    if (i < size) {
+      const std::size_t last = size - 16;
+      for (unsigned mask = entity_mask<quotes>(data + last) >> (i - last); mask != 0;
+           mask &= mask - 1) {
+        replace(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+      }
+    }
+    out.append(data + run, size - run);
+    return;
   }
-  out.append(run, static_cast<std::size_t>(end - run));
+  if (size >= 4 && !short_text_has_entity<quotes>(data, size)) {
+    out.append(data, size);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < size; ++i) {
+    if (table[static_cast<unsigned char>(data[i])] != 0) replace(i);
+  }
+  out.append(data + run, size - run);
 }
 
 template <typename Out>
@@ -106,11 +137,18 @@ void escape_url_into(Out& out, std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t run = 0;  // start of the pending run of safe bytes
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  while (i < size) {
+#if TESSALINE_BYTES16
+    // Destinations are mostly safe bytes: the vectors skip to the next
+    // byte that is not, and the loop below finds it in short texts.
+    if (simd::kHaveLookup16) i = simd::find_by_set<false>(data, i, size, kUrlSafeSet);
+#endif
+    while (i < size && url_safe(static_cast<unsigned char>(data[i]))) ++i;
+    if (i == size) break;
     const auto byte = static_cast<unsigned char>(data[i]);
-    if (byte < 128 && kUrlSafe[byte]) continue;
     out.append(data + run, i - run);
-    run = i + 1;
+    run = ++i;
     if (byte == '&') {
       out.append("&amp;");
     } else if (byte == '\'') {

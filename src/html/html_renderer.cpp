@@ -46,21 +46,14 @@ bool is_event_handler_name(std::string_view name) {
 
 }  // namespace
 
-void HtmlRenderer::write_event(const RenderEvent& event) {
+// Every kind but those write_event writes itself.
+void HtmlRenderer::write_other(const RenderEvent& event) {
   switch (event.kind) {
     case EventKind::Open:
-      write_open(event);
-      return;
     case EventKind::Close:
-      write_close(event);
       return;
-    case EventKind::Text:
-      if (capturing_code_) {
-        code_text_.append(event.text);
-        return;
-      }
-      escape_text(out_, event.text);
-      ends_with_newline_ = ends_with_line_feed(event.text);
+    case EventKind::Text:  // the text of a code block, for the highlighter
+      code_text_.append(event.text);
       return;
     case EventKind::CodeSpan:
       out_.append("<code>");
@@ -97,6 +90,11 @@ void HtmlRenderer::write_event(const RenderEvent& event) {
                             : "<input disabled=\"\" type=\"checkbox\"/>\n");
       return;
   }
+}
+
+void HtmlRenderer::write_text(std::string_view text) {
+  escape_text(out_, text);
+  ends_with_newline_ = ends_with_line_feed(text);
 }
 
 void HtmlRenderer::write_open(const RenderEvent& event) {

@@ -68,7 +68,29 @@ class HtmlRenderer {
     }
   };
 
-  void write_event(const RenderEvent& event);
+  // The three most frequent kinds go straight to their writers, without
+  // the frame of write_other, which every other kind needs.
+  void write_event(const RenderEvent& event) {
+    switch (event.kind) {
+      case EventKind::Open:
+        write_open(event);
+        return;
+      case EventKind::Close:
+        write_close(event);
+        return;
+      case EventKind::Text:
+        if (!capturing_code_) {
+          write_text(event.text);
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    write_other(event);
+  }
+  void write_other(const RenderEvent& event);
+  void write_text(std::string_view text);
   void write_diverted(const RenderEvent& event);
   void write_open(const RenderEvent& event);
   void write_close(const RenderEvent& event);

@@ -107,9 +107,46 @@ TEST(EscapeUrl, EveryHighByteBecomesATriplet) {
   }
 }
 
+// Each byte at each offset of texts around the vector width, between safe
+// bytes: the URL mode's fast scan must stop at every unsafe byte and at no
+// safe one.
+TEST(EscapeUrl, EachByteAtEachOffset) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::string one;
+    escape_url(one, std::string_view(&c, 1));
+    for (const std::size_t length : {15, 16, 17, 31, 40}) {
+      for (std::size_t offset = 0; offset < length; ++offset) {
+        std::string input(length, 'a');
+        input[offset] = c;
+        // A second byte to replace, so that the scan goes on after the first.
+        input[length - 1 - offset / 2] = ' ';
+        std::string expected;
+        for (const char k : input) {
+          if (k == c) {
+            expected += one;
+          } else if (k == ' ') {
+            expected += "%20";
+          } else {
+            expected += k;
+          }
+        }
+        std::string out;
+        escape_url(out, input);
+        EXPECT_EQ(out, expected) << "byte " << byte << " offset " << offset << " length " << length;
+      }
+    }
+    if (one.size() == 3) {
+      EXPECT_EQ(one, std::string({'%', kHex[byte >> 4], kHex[byte & 15]}));
+    }
+  }
+}
+
 // Every byte except the five HTML-special ones passes both HTML modes, at
-// every offset of a vector chunk, so the fast scan cannot skip or invent a
-// replacement.
+// every offset of texts shorter than a vector (tested in one vector made of
+// two overlapping pieces), of one vector and of more, so the fast scans
+// cannot skip or invent a replacement.
 TEST(EscapeHtml, EachByteAtEachOffset) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
@@ -134,21 +171,23 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
         break;
     }
     const std::string single(1, c);
-    for (std::size_t offset = 0; offset < 40; offset += 3) {
-      std::string input(40, 'x');
-      input[offset] = c;
-      const std::string prefix(offset, 'x');
-      const std::string suffix(39 - offset, 'x');
-      std::string text_out, attribute_out;
-      escape_text(text_out, input);
-      escape_attribute(attribute_out, input);
-      EXPECT_EQ(text_out,
-                prefix + (text_entity.empty() ? single : std::string(text_entity)) + suffix)
-          << "byte " << byte << " offset " << offset;
-      EXPECT_EQ(
-          attribute_out,
-          prefix + (attribute_entity.empty() ? single : std::string(attribute_entity)) + suffix)
-          << "byte " << byte << " offset " << offset;
+    for (const std::size_t length : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40}) {
+      for (std::size_t offset = 0; offset < length; ++offset) {
+        std::string input(length, 'x');
+        input[offset] = c;
+        const std::string prefix(offset, 'x');
+        const std::string suffix(length - 1 - offset, 'x');
+        std::string text_out, attribute_out;
+        escape_text(text_out, input);
+        escape_attribute(attribute_out, input);
+        EXPECT_EQ(text_out,
+                  prefix + (text_entity.empty() ? single : std::string(text_entity)) + suffix)
+            << "byte " << byte << " offset " << offset;
+        EXPECT_EQ(
+            attribute_out,
+            prefix + (attribute_entity.empty() ? single : std::string(attribute_entity)) + suffix)
+            << "byte " << byte << " offset " << offset;
+      }
     }
   }
 }

@@ -1,8 +1,12 @@
 #include "markdown/common/link_syntax.h"
 
+#include <algorithm>
+
 #include "markdown/common/entities.h"
 #include "markdown/common/replacement_character.h"
 #include "markdown/common/unicode.h"
+#include "simd/bytes16.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline::markdown {
 
@@ -11,7 +15,36 @@ namespace {
 // NUL is not among them: it reads as U+FFFD.
 bool is_ascii_control(unsigned char c) { return (c < 0x20 && c != 0) || c == 0x7F; }
 
-bool is_label_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool is_label_whitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The bytes the scan of a destination without "<" must look at: what ends
+// it, what escapes, the parentheses and what resolution would change. NUL
+// is among them although it does not end the destination; the byte loop
+// lets it pass.
+constexpr bool destination_stop(unsigned char c) {
+  return c <= ' ' || c == 0x7F || c == '\\' || c == '(' || c == ')' || c == '&';
+}
+constexpr simd::NibbleSet kDestinationStops = simd::make_nibble_set(destination_stop);
+static_assert(simd::nibble_set_exact(kDestinationStops, destination_stop));
+
+// The bytes of a label that count as one character each and need no other
+// look once the label has content: ASCII but for the brackets and the
+// backslash.
+constexpr bool plain_label_byte(unsigned char c) {
+  return c < 0x80 && c != '[' && c != ']' && c != '\\';
+}
+// The bytes of a normalised label that go in as they are but lowered:
+// ASCII but for NUL and white space.
+constexpr bool word_byte(unsigned char c) {
+  return c != 0 && c < 0x80 && !is_label_whitespace(static_cast<char>(c));
+}
+constexpr simd::NibbleSet kWordBytes = simd::make_nibble_set(word_byte);
+static_assert(simd::nibble_set_exact(kWordBytes, word_byte));
+
+constexpr simd::NibbleSet kPlainLabelBytes = simd::make_nibble_set(plain_label_byte);
+static_assert(simd::nibble_set_exact(kPlainLabelBytes, plain_label_byte));
 
 }  // namespace
 
@@ -33,6 +66,18 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos) {
   std::size_t characters = 0;
   bool has_content = false;
   while (i < n) {
+#if TESSALINE_BYTES16
+    if (has_content && simd::kHaveLookup16) {
+      // Plain bytes in one go, but never further than the label may reach,
+      // so that each bracket costs at most a label's length.
+      const std::size_t reach = std::min(n, i + (kMaxLabelCharacters + 1 - characters));
+      const std::size_t next = simd::find_by_set<false>(text.data(), i, reach, kPlainLabelBytes);
+      characters += next - i;
+      if (characters > kMaxLabelCharacters) return kNoMatch;
+      i = next;
+      if (i == n) break;
+    }
+#endif
     const unsigned char c = static_cast<unsigned char>(text[i]);
     std::size_t step = 1;
     if (c == ']') return has_content ? i + 1 : kNoMatch;
@@ -56,17 +101,21 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos) {
   return kNoMatch;
 }
 
-std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw) {
+std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw,
+                                  bool* resolvable) {
   const std::size_t n = text.size();
+  bool seen = false;  // a backslash or an ampersand
   if (pos < n && text[pos] == '<') {
     std::size_t i = pos + 1;
     while (i < n) {
       const char c = text[i];
       if (c == '>') {
         raw = text.substr(pos + 1, i - pos - 1);
+        if (resolvable) *resolvable = seen;
         return i + 1;
       }
       if (c == '<' || is_line_ending(c)) return kNoMatch;
+      if (c == '&' || c == '\\') seen = true;
       if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
         i += 2;
       } else {
@@ -78,8 +127,15 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::s
   int depth = 0;
   std::size_t i = pos;
   while (i < n) {
+#if TESSALINE_BYTES16
+    if (simd::kHaveLookup16) {
+      i = simd::find_by_set<true>(text.data(), i, n, kDestinationStops);
+      if (i == n) break;
+    }
+#endif
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' || is_ascii_control(c)) break;
+    if (c == '&' || c == '\\') seen = true;
     if (c == '\\' && i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(text[i + 1]))) {
       i += 2;
       continue;
@@ -95,6 +151,7 @@ std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::s
   }
   if (i == pos || depth != 0) return kNoMatch;
   raw = text.substr(pos, i - pos);
+  if (resolvable) *resolvable = seen;
   return i;
 }
 
@@ -138,7 +195,21 @@ std::size_t scan_link_title(std::string_view text, std::size_t pos, std::string_
 }
 
 bool has_escapes_or_references(std::string_view raw) {
-  return raw.find_first_of("\\&") != std::string_view::npos;
+  const char* const s = raw.data();
+  const std::size_t n = raw.size();
+  std::size_t i = 0;
+#if TESSALINE_BYTES16
+  const simd::Bytes16 backslash = simd::splat16('\\');
+  const simd::Bytes16 ampersand = simd::splat16('&');
+  for (; i + 16 <= n; i += 16) {
+    const simd::Bytes16 v = simd::load16(s + i);
+    if (simd::lane_bits((v == backslash) | (v == ampersand)) != 0) return true;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (s[i] == '\\' || s[i] == '&') return true;
+  }
+  return false;
 }
 
 void append_resolved(std::string& out, std::string_view raw) {
@@ -191,14 +262,19 @@ void append_normalized_label(std::string& out, std::string_view label) {
       // A run of ASCII up to the next white space goes in with one append
       // and is lowered in place.
       std::size_t end = i + 1;
-      while (end < n && label[end] != '\0' && static_cast<unsigned char>(label[end]) < 0x80 &&
-             !is_label_whitespace(label[end])) {
-        ++end;
-      }
+#if TESSALINE_BYTES16
+      if (simd::kHaveLookup16) end = simd::find_by_set<false>(label.data(), end, n, kWordBytes);
+#endif
+      while (end < n && word_byte(static_cast<unsigned char>(label[end]))) ++end;
+      // Lowered on the way in, through plain pointers: a loop the compiler
+      // turns into vector code.
       const std::size_t at = out.size();
-      out.append(label.data() + i, end - i);
-      for (std::size_t k = at; k < out.size(); ++k) {
-        if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+      out.resize(at + (end - i));
+      const unsigned char* from = reinterpret_cast<const unsigned char*>(label.data()) + i;
+      unsigned char* to = reinterpret_cast<unsigned char*>(out.data()) + at;
+      for (std::size_t k = 0; k < end - i; ++k) {
+        const unsigned char b = from[k];
+        to[k] = static_cast<unsigned char>(b + (static_cast<unsigned char>(b - 'A') < 26 ? 32 : 0));
       }
       i = end;
       continue;

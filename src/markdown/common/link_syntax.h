@@ -29,8 +29,10 @@ std::size_t scan_link_label(std::string_view text, std::size_t pos);
 
 // A destination starting at `pos`: "<...>" or a bare destination (which
 // must not be empty). On success returns the offset past it and stores the
-// text without angle brackets, escapes unresolved, in `raw`.
-std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw);
+// text without angle brackets, escapes unresolved, in `raw`, and, given
+// `resolvable`, has_escapes_or_references(raw) there, learnt on the way.
+std::size_t scan_link_destination(std::string_view text, std::size_t pos, std::string_view& raw,
+                                  bool* resolvable = nullptr);
 
 // Remembers, for each kind of title delimiter, a position after which no
 // closing delimiter exists, so that repeated unclosed titles are not

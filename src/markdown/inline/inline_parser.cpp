@@ -157,7 +157,7 @@ bool InlineParserState::push_bracket(std::size_t pos, bool image) {
   flush_text(pos);
   brackets.push_back({static_cast<std::uint32_t>(items.size()),
                       static_cast<std::uint32_t>(delimiters.size()), image, true});
-  push_new_item(ItemKind::Text, text.substr(pos, length));
+  push_source_item(ItemKind::Text, pos, length);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "simd/bytes16.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline::markdown {
 
@@ -27,82 +28,12 @@ std::size_t find_in_table(std::string_view text, std::size_t pos,
   return pos;
 }
 
-#if TESSALINE_BYTES16
-
-// A byte b is special when kLow[b & 15] & kHigh[b >> 4] is not zero: each
-// high nibble that holds special bytes gets a bit, and the low-nibble table
-// marks, per low nibble, the high nibbles whose byte with that low nibble
-// is special. The tables are derived from the byte list at compile time.
-struct NibbleTables {
-  std::array<std::uint8_t, 16> low{};
-  std::array<std::uint8_t, 16> high{};
-};
-
-constexpr NibbleTables make_nibble_tables(std::string_view bytes) {
-  NibbleTables t;
-  int next_bit = 0;
-  for (unsigned char c : bytes) {
-    const int hi = c >> 4;
-    if (t.high[hi] == 0) t.high[hi] = static_cast<std::uint8_t>(1u << next_bit++);
-  }
-  for (unsigned char c : bytes) {
-    t.low[c & 15] = static_cast<std::uint8_t>(t.low[c & 15] | t.high[c >> 4]);
-  }
-  return t;
-}
-
-// Exactness: a byte passes the nibble test only if it is in the list. That
-// holds when no two listed high nibbles share a bit (at most eight of them)
-// and every (high, low) pair that both tables allow is listed.
-constexpr bool nibble_tables_exact(std::string_view bytes, const NibbleTables& t) {
-  for (int b = 0; b < 256; ++b) {
-    const bool listed = bytes.find(static_cast<char>(b)) != std::string_view::npos;
-    const bool passes = (t.low[b & 15] & t.high[b >> 4]) != 0;
-    if (listed != passes) return false;
-  }
-  return true;
-}
-
-constexpr NibbleTables kNibbles = make_nibble_tables(kSpecialBytes);
-constexpr NibbleTables kNibblesWithTilde = make_nibble_tables("\n\r\\`*_[]!<&~");
-static_assert(nibble_tables_exact(kSpecialBytes, kNibbles));
-static_assert(nibble_tables_exact("\n\r\\`*_[]!<&~", kNibblesWithTilde));
-
-// Bit i of the result is set when s[i] is special.
-TESSALINE_LOOKUP16_TARGET inline unsigned special_bits(const char* s, simd::Bytes16 low,
-                                                       simd::Bytes16 high) {
-  using namespace simd;
-  const Bytes16 v = load16(s);
-  const Bytes16 lo = lookup16(low, v & splat16(0x0F));
-  const Bytes16 hi = lookup16(high, high_nibbles(v));
-  return ~lane_bits((lo & hi) == zero16()) & 0xFFFFu;
-}
-
-TESSALINE_LOOKUP16_TARGET std::size_t find_special_vectors(std::string_view text, std::size_t pos,
-                                                           const NibbleTables& tables) {
-  const std::size_t n = text.size();
-  const char* s = text.data();
-  const simd::Bytes16 low = simd::load16(tables.low.data());
-  const simd::Bytes16 high = simd::load16(tables.high.data());
-  while (pos + 16 <= n) {
-    const unsigned bits = special_bits(s + pos, low, high);
-    if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
-    pos += 16;
-  }
-  // The last few bytes: one more vector that ends at the end of the text,
-  // with the bytes already searched shifted out.
-  if (pos < n && n >= 16) {
-    const unsigned bits = special_bits(s + n - 16, low, high) >> (pos - (n - 16));
-    return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
-  }
-  return pos;
-}
-
-// Read once. x86 machines without SSSE3 (none this add-on meets in
-// practice) take the table loop all the way.
-const bool kHaveLookup16 = simd::lookup16_supported();
-
-#endif
+constexpr bool special(unsigned char c) { return kSpecial[c]; }
+constexpr bool special_or_tilde(unsigned char c) { return kSpecialWithTilde[c]; }
+constexpr simd::NibbleSet kNibbles = simd::make_nibble_set(special);
+constexpr simd::NibbleSet kNibblesWithTilde = simd::make_nibble_set(special_or_tilde);
+static_assert(simd::nibble_set_exact(kNibbles, special));
+static_assert(simd::nibble_set_exact(kNibblesWithTilde, special_or_tilde));
 
 }  // namespace
 
@@ -112,8 +43,10 @@ std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
   // byte spares setting up the vector search for it.
   if (pos < text.size() && table[static_cast<unsigned char>(text[pos])]) return pos;
 #if TESSALINE_BYTES16
-  if (kHaveLookup16) {
-    pos = find_special_vectors(text, pos, tilde ? kNibblesWithTilde : kNibbles);
+  // From sixteen bytes on the vector search is exact to the end.
+  if (simd::kHaveLookup16 && text.size() >= 16) {
+    return simd::find_by_set<true>(text.data(), pos, text.size(),
+                                   tilde ? kNibblesWithTilde : kNibbles);
   }
 #endif
   return find_in_table(text, pos, table);

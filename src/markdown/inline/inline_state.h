@@ -262,7 +262,10 @@ class InlineParserState {
   void make_link(const Bracket& opener, std::size_t close_pos, LinkKind kind,
                  std::string_view destination, std::string_view title,
                  std::string_view reference_label);
+  // `raw` with escapes and character references resolved; resolved() is
+  // for texts known to hold some.
   std::string_view resolve(std::string_view raw);
+  std::string_view resolved(std::string_view raw);
 
   // footnote references (footnote_references.cpp)
   bool is_bracketed_footnote_label(std::size_t bracket, std::size_t* end, std::string* label);

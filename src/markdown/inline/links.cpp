@@ -4,7 +4,10 @@
 namespace tessaline::markdown {
 
 std::string_view InlineParserState::resolve(std::string_view raw) {
-  if (!has_escapes_or_references(raw)) return raw;
+  return has_escapes_or_references(raw) ? resolved(raw) : raw;
+}
+
+std::string_view InlineParserState::resolved(std::string_view raw) {
   scratch.clear();
   append_resolved(scratch, raw);
   return arena.store(scratch);
@@ -16,9 +19,10 @@ bool InlineParserState::try_inline_link(std::size_t after, std::size_t& end,
   const std::size_t n = text.size();
   std::size_t i = skip_link_whitespace(text, after);
   std::string_view raw_destination;
+  bool resolvable = false;
   std::string_view raw_title;
   if (i < n && text[i] != ')') {
-    const std::size_t d = scan_link_destination(text, i, raw_destination);
+    const std::size_t d = scan_link_destination(text, i, raw_destination, &resolvable);
     if (d == kNoMatch) return false;
     i = skip_link_whitespace(text, d);
     if (i < n && i > d && (text[i] == '"' || text[i] == '\'' || text[i] == '(')) {
@@ -29,8 +33,8 @@ bool InlineParserState::try_inline_link(std::size_t after, std::size_t& end,
   }
   if (i >= n || text[i] != ')') return false;
   end = i + 1;
-  destination = resolve(raw_destination);
-  title = resolve(raw_title);
+  destination = resolvable ? resolved(raw_destination) : raw_destination;
+  title = raw_title.empty() ? raw_title : resolve(raw_title);
   return true;
 }
 
