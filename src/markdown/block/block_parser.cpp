@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "markdown/block/block_starts.h"
 #include "markdown/block/footnote_definitions.h"
@@ -123,6 +124,9 @@ BlockParser::BlockParser(BlockTree& tree, DocumentContext& context)
       heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)) {}
 
 void BlockParser::parse() {
+  // Larger sources do not fit the tree's 31-bit offsets; the source layer
+  // never reads one this long, and what is out of reach is out of memory.
+  if (source_.size() > kMaxTreeSource) throw std::bad_alloc();
   tree_.nodes.reserve(source_.size() / 32 + 16);
   tree_.lines.reserve(source_.size() / 24 + 16);
   tree_.nodes.emplace_back();  // the document
@@ -315,18 +319,18 @@ BlockParser::Match BlockParser::continue_block(OpenBlock& n) {
     case BlockKind::HtmlBlock:
       return (c.blank && n.start_condition >= 6) ? Match::No : Match::Yes;
     case BlockKind::Table:
-      return continue_table(n.index);
+      return continue_table();
     default:
       return Match::No;
   }
 }
 
-BlockParser::Match BlockParser::continue_table(NodeIndex index) {
+BlockParser::Match BlockParser::continue_table() {
   LineCursor& c = cursor_;
   if (c.blank) return Match::No;
   const std::string_view rest = c.rest_from_nonspace();
   if (ends_table(rest, footnotes_)) return Match::No;
-  const std::size_t columns = node(index).table.columns;
+  const std::size_t columns = tree_.tables.back().columns;  // the open table is the last one
   row_cells_.clear();
   row_total_ = split_table_row(rest, line_start_ + c.next_nonspace, columns, row_cells_);
   if (row_total_ == 0) return Match::No;
@@ -337,12 +341,12 @@ BlockParser::Match BlockParser::continue_table(NodeIndex index) {
 }
 
 void BlockParser::add_row(NodeIndex table) {
-  const std::size_t columns = node(table).table.columns;
+  const std::size_t columns = tree_.tables.back().columns;
   if (row_total_ < columns) table_fillers_ += columns - row_total_;
   tree_.rows.push_back(TableRowSpan{static_cast<std::uint32_t>(tree_.cells.size()),
                                     static_cast<std::uint32_t>(row_cells_.size())});
   tree_.cells.insert(tree_.cells.end(), row_cells_.begin(), row_cells_.end());
-  ++node(table).count;
+  ++node(table).lines.count;
 }
 
 BlockParser::Start BlockParser::try_starts(NodeIndex container) {
@@ -449,11 +453,11 @@ BlockParser::Start BlockParser::try_marker_starts(NodeIndex container, char ch) 
 
 bool BlockParser::start_table(NodeIndex paragraph) {
   const BlockNode& p = node(paragraph);
-  if (p.count != 1) return false;
+  if (p.lines.count != 1) return false;
   alignment_scratch_.clear();
   const std::size_t columns = scan_delimiter_row(cursor_.rest_from_nonspace(), alignment_scratch_);
   if (columns == 0) return false;
-  const SourceLine header_line = tree_.lines[p.first];
+  const SourceLine header_line = tree_.lines[p.lines.first];
   const std::string_view header =
       source_.substr(header_line.start, header_line.end - header_line.start);
   if (header_column_count(header) != columns || ends_with_odd_backslashes(header)) return false;
@@ -467,12 +471,15 @@ bool BlockParser::start_table(NodeIndex paragraph) {
   table.kind = BlockKind::Table;
   open_.back().kind = BlockKind::Table;  // the paragraph is the innermost block
   table.task = TaskMark::None;
-  table.table = TableFields{static_cast<std::uint32_t>(tree_.alignments.size()),
-                            static_cast<std::uint32_t>(columns)};
+  table.flags = 0;
+  tree_.attach(paragraph, tree_.tables.size());
+  tree_.tables.push_back(TableFields{static_cast<std::uint32_t>(tree_.alignments.size()),
+                                     static_cast<std::uint32_t>(columns)});
   tree_.alignments.insert(tree_.alignments.end(), alignment_scratch_.begin(),
                           alignment_scratch_.end());
-  table.first = static_cast<std::uint32_t>(tree_.rows.size());
-  table.count = 0;
+  // The header line is no longer needed: the rows hold the cells.
+  tree_.lines.resize(table.lines.first);
+  table.lines = LineRange{static_cast<std::uint32_t>(tree_.rows.size()), 0};
   row_cells_.clear();
   row_total_ = split_table_row(header, header_line.start, columns, row_cells_);
   table_fillers_ = 0;
@@ -508,23 +515,28 @@ void BlockParser::open_atx_heading(int level) {
   c.advance_next_nonspace();
   const std::size_t start = line_start_ + c.offset;
   std::string_view span = source_.substr(start, line_end_ - start);
-  std::uint32_t decoration = kNoNode;
+  bool decorated = false;
   if (heading_attributes_ && !span.empty()) {
     const std::size_t brace = find_attribute_block(span);
     if (brace != std::string_view::npos) {
       HeadingDecoration found;
       if (parse_attribute_block(attribute_block_inside(span, brace), found)) {
-        decoration = static_cast<std::uint32_t>(tree_.decorations.size());
+        decorated = true;
+        tree_.attach(heading, tree_.decorations.size());
         tree_.decorations.push_back(std::move(found));
       }
       span = span.substr(0, brace);
     }
   }
   span = strip_atx_closing(span);
+  // The content is known whole: it goes into the node, with no line.
   BlockNode& h = node(heading);
-  h.heading = HeadingFields{static_cast<std::uint8_t>(level), true, false, decoration};
-  push_line(start, start + span.size(), 0, 0);
-  h.count = 1;
+  h.level = static_cast<std::uint8_t>(level);
+  h.set(kKeepTail);
+  h.set(kDecorated, decorated);
+  h.set(kInSource);
+  h.text = SourceRange{static_cast<std::uint32_t>(start),
+                       static_cast<std::uint32_t>(start + span.size())};
   c.advance_to_end();
 }
 
@@ -545,7 +557,7 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   open.fence = fence;
   open.width = static_cast<std::uint32_t>(fence_length);
   open.indent = static_cast<std::uint32_t>(indent);
-  node(code).text = tree_.add_text(text);
+  tree_.attach(code, tree_.add_text(text));
   c.advance_to_end();
 }
 
@@ -562,11 +574,11 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
   // Only definitions: no heading. The paragraph stays open, now empty, so the
   // underline is tried as any other line that follows paragraph text (an
   // empty list item cannot interrupt it) and may end up as its first line.
-  if (node(paragraph).count == 0) return false;
+  if (node(paragraph).lines.count == 0) return false;
   BlockNode& h = node(paragraph);
   h.kind = BlockKind::Heading;
   open_.back().kind = BlockKind::Heading;  // the paragraph is the innermost block
-  h.heading = HeadingFields{static_cast<std::uint8_t>(level), false, false, kNoNode};
+  h.level = static_cast<std::uint8_t>(level);
   if (heading_attributes_) decorate_setext(paragraph);
   cursor_.advance_to_end();
   return true;
@@ -574,7 +586,7 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
 
 void BlockParser::decorate_setext(NodeIndex heading) {
   BlockNode& h = node(heading);
-  SourceLine& last = tree_.lines[h.first + h.count - 1];
+  SourceLine& last = tree_.lines[h.lines.first + h.lines.count - 1];
   std::size_t end = last.end;
   while (end > last.start && is_line_whitespace(source_[end - 1])) --end;
   std::size_t backslashes = 0;
@@ -586,21 +598,22 @@ void BlockParser::decorate_setext(NodeIndex heading) {
   if (brace == std::string_view::npos) return;
   HeadingDecoration found;
   if (parse_attribute_block(attribute_block_inside(line, brace), found)) {
-    h.heading.decoration = static_cast<std::uint32_t>(tree_.decorations.size());
+    h.set(kDecorated);
+    tree_.attach(heading, tree_.decorations.size());
     tree_.decorations.push_back(std::move(found));
   }
   std::size_t content_end = last.start + brace;
   if (literal_backslash) {
-    h.heading.keep_tail = true;
-    h.heading.add_backslash = true;
+    h.set(kKeepTail);
+    h.set(kAddBackslash);
   } else {
     while (content_end > last.start && is_line_whitespace(source_[content_end - 1])) --content_end;
   }
   last.end = content_end;
-  if (content_end == last.start && h.count > 1 && !literal_backslash) {
+  if (content_end == last.start && h.lines.count > 1 && !literal_backslash) {
     // Nothing but the block on the last line: the content ends with the
     // previous line's ending.
-    h.heading.keep_tail = true;
+    h.set(kKeepTail);
   }
 }
 
@@ -622,7 +635,7 @@ BlockParser::Start BlockParser::start_footnote_definition() {
   }
   context_.footnote_labels.insert(start->label);
   const NodeIndex definition = append_node(BlockKind::FootnoteDefinition);
-  node(definition).text = tree_.add_text(label);
+  node(definition).extent.value = tree_.add_text(label);
   c.advance_next_nonspace();
   c.advance(start->length, false);
   while (is_line_whitespace(c.at(c.offset))) c.advance(1, false);
@@ -635,11 +648,13 @@ BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
       parse_list_marker(c, node(container).kind == BlockKind::Paragraph);
   if (!marker) return Start::None;
   close_unmatched();
-  if (tip_kind() != BlockKind::List || node(tip()).list.ordered != marker->ordered ||
-      node(tip()).list.delimiter != marker->delimiter) {
-    const NodeIndex list = add_child(BlockKind::List);
-    node(list).list = ListFields{true, marker->ordered, marker->delimiter,
-                                 static_cast<std::uint32_t>(marker->start)};
+  if (tip_kind() != BlockKind::List || node(tip()).has(kOrdered) != marker->ordered ||
+      node(tip()).delimiter != marker->delimiter) {
+    BlockNode& list = node(add_child(BlockKind::List));
+    list.set(kTight);
+    list.set(kOrdered, marker->ordered);
+    list.delimiter = marker->delimiter;
+    list.extent.value = static_cast<std::uint32_t>(marker->start);
   }
   const NodeIndex item = add_child(BlockKind::ListItem);
   open_.back().width = static_cast<std::uint32_t>(marker->marker_offset + marker->padding);
@@ -685,27 +700,22 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
     // A blank line between two items of a list, or between two blocks
     // directly inside an item, makes the list loose.
     if (parent.kind == BlockKind::List) {
-      node(parent.index).list.tight = false;
+      node(parent.index).set(kTight, false);
     } else if (parent.kind == BlockKind::ListItem) {
-      node(open_[open_.size() - 2].index).list.tight = false;
+      node(open_[open_.size() - 2].index).set(kTight, false);
     }
-  }
-  if (parent.last_child != kNoNode) {
-    node(parent.last_child).next = index;
-  } else {
-    node(parent.index).first_child = index;
   }
   OpenBlock open;
   open.index = index;
   open.kind = kind;
-  open.prev = parent.last_child;
+  open.first_child = !parent.has_child;
   open.start_line = line_number_;
-  parent.last_child = index;
   parent.has_child = true;
-  BlockNode& n = tree_.nodes.emplace_back();
+  // Built whole and stored once, as push_line does with a line.
+  BlockNode n;
   n.kind = kind;
-  n.parent = parent.index;
-  n.first = static_cast<std::uint32_t>(tree_.lines.size());
+  if (!is_container(kind)) n.lines.first = static_cast<std::uint32_t>(tree_.lines.size());
+  tree_.nodes.push_back(n);
   open_.push_back(open);
   if (kind == BlockKind::BlockQuote) quote_depths_.push_back(open_.size() - 1);
   return index;
@@ -718,12 +728,11 @@ void BlockParser::close_top() {
   const std::uint32_t end_line = finalize(closed);
   if (open_.empty()) return;
   OpenBlock& parent = open_.back();
-  const BlockNode& n = node(closed.index);
-  if (n.kind == BlockKind::Paragraph && n.count == 0 && n.task == TaskMark::None &&
+  if (node(closed.index).kind == BlockKind::ReferenceDefinitions &&
       parent.kind != BlockKind::ListItem) {
     // Definitions that made no paragraph, outside a list item: the
     // container ends with the block before them.
-    if (closed.prev == kNoNode) parent.has_child = false;
+    if (closed.first_child) parent.has_child = false;
     return;
   }
   parent.child_end_line = end_line;
@@ -738,22 +747,30 @@ void BlockParser::close_unmatched() {
 std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
   std::uint32_t end_line = closing_line_ < closed.start_line ? closed.start_line : closing_line_;
   switch (closed.kind) {
+    case BlockKind::Document:
+    case BlockKind::BlockQuote:
+      node(closed.index).extent.end = static_cast<NodeIndex>(tree_.nodes.size());
+      break;
     case BlockKind::ListItem:
     case BlockKind::FootnoteDefinition:
     case BlockKind::List:
+      node(closed.index).extent.end = static_cast<NodeIndex>(tree_.nodes.size());
       // A container ends with its content: blank lines after its last
       // block belong to no block.
       return closed.has_child ? closed.child_end_line : closed.start_line;
     case BlockKind::Paragraph:
       finalize_paragraph(closed);
       break;
+    case BlockKind::Heading:
+      move_into_source(node(closed.index));
+      break;
     case BlockKind::IndentedCode: {
       // Blank lines at the end are not part of the block.
       BlockNode& n = node(closed.index);
-      while (n.count > 0) {
-        const SourceLine& line = tree_.lines[n.first + n.count - 1];
+      while (n.lines.count > 0) {
+        const SourceLine& line = tree_.lines[n.lines.first + n.lines.count - 1];
         if (!only_spaces_or_tabs(source_.substr(line.start, line.end - line.start))) break;
-        --n.count;
+        --n.lines.count;
         --end_line;
       }
       break;
@@ -766,16 +783,18 @@ std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
 
 std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
   BlockNode& p = node(paragraph);
-  if (p.count == 0) return 0;
-  const SourceLine& first = tree_.lines[p.first];
+  if (p.lines.count == 0) return 0;
+  const SourceLine& first = tree_.lines[p.lines.first];
   if (first.start >= first.end || source_[first.start] != '[') return 0;
   const std::string_view content = block_content(tree_, p, join_buffer_);
   const std::size_t used = parse_reference_definitions(content, context_);
   if (used == 0) return 0;
+  // The definitions' lines go; the paragraph's lines are the last ones of
+  // the list, so the rest move down in their place.
   BlockNode& q = node(paragraph);
   if (used >= content.size()) {
-    q.first += q.count;  // a line added later is the paragraph's first
-    q.count = 0;
+    tree_.lines.resize(q.lines.first);  // a line added later is the paragraph's first
+    q.lines.count = 0;
     return used;
   }
   std::uint32_t lines = 0;
@@ -787,25 +806,39 @@ std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
       ++lines;
     }
   }
-  q.first += lines;
-  q.count -= lines;
+  SourceLine* first_line = tree_.lines.data() + q.lines.first;
+  std::memmove(first_line, first_line + lines, (q.lines.count - lines) * sizeof(SourceLine));
+  q.lines.count -= lines;
+  tree_.lines.resize(q.lines.first + q.lines.count);
   return used;
 }
 
 void BlockParser::finalize_paragraph(const OpenBlock& closed) {
-  if (node(closed.index).task != TaskMark::None) return;
-  drop_definitions(closed.index);
-  if (node(closed.index).count != 0) return;
+  BlockNode& n = node(closed.index);
+  if (n.task == TaskMark::None) drop_definitions(closed.index);
+  if (n.lines.count != 0) {
+    move_into_source(n);
+    return;
+  }
   // Definitions alone make no paragraph. The paragraph is the last block of
   // its container, which still counts it: in a list item it gives the item
   // content and its line counts for the blank lines that make a list loose.
-  OpenBlock& parent = open_.back();
-  if (closed.prev != kNoNode) {
-    node(closed.prev).next = kNoNode;
-  } else {
-    node(parent.index).first_child = kNoNode;
-  }
-  parent.last_child = closed.prev;
+  tree_.lines.resize(n.lines.first);
+  n.kind = BlockKind::ReferenceDefinitions;
+}
+
+// A closed paragraph or heading whose lines lie one after another in the
+// source keeps only where its content starts and ends; its lines, the last
+// ones of the list, go.
+void BlockParser::move_into_source(BlockNode& leaf) {
+  if (leaf.has(kInSource) || !lines_contiguous(tree_, leaf)) return;
+  const LineRange lines = leaf.lines;
+  const SourceRange text{static_cast<std::uint32_t>(tree_.lines[lines.first].start),
+                         static_cast<std::uint32_t>(tree_.lines[lines.first + lines.count - 1].end)};
+  tree_.lines.resize(lines.first);
+  leaf.text = text;
+  leaf.set(kInSource);
+  leaf.set(kSplit, false);
 }
 
 void BlockParser::add_line(NodeIndex index) {
@@ -820,28 +853,21 @@ void BlockParser::add_line(NodeIndex index) {
   BlockNode& n = node(index);
   // A block's lines are the last ones pushed, so the line before this one
   // is the last in the list.
-  if (n.count != 0 && !n.split) {
-    const SourceLine& previous = tree_.lines.back();
-    n.split = previous.end + previous.ending != start;
-  }
-  push_line(start, line_end_, pad, line_ending_);
-  ++n.count;
+  if (n.lines.count != 0 && start != after_last_line_) n.set(kSplit);
+  push_line(start, line_end_, pad);
+  ++n.lines.count;
 }
 
 // The line is put together in a register and stored whole: filling the
 // bit-fields in place would first read the fresh slot, and reading a page
 // of new memory before writing it costs the kernel two faults instead of one.
-void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad,
-                            std::size_t ending) {
+void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad) {
   SourceLine line;
   line.start = start;
   line.end = end;
   line.pad = pad;
-  line.ending = ending;
-  std::uint64_t words[2];
-  std::memcpy(words, &line, sizeof words);
-  tree_.lines.emplace_back();
-  std::memcpy(&tree_.lines.back(), words, sizeof words);
+  tree_.lines.push_back(line);
+  after_last_line_ = line_end_ + line_ending_;
 }
 
 }  // namespace tessaline::markdown
