@@ -137,9 +137,13 @@ void ParsedDocument::enter_node() {
       event = RenderEvent::open(ElementKind::List);
       event.ordered = n.has(kOrdered);
       event.has_start = event.ordered;
-      EventDetail detail;
-      detail.start = n.extent.value;
-      event.detail = add_detail(detail);
+      // Only an ordered list has a start number: a bullet list's event
+      // needs no detail record, which a document of many lists would pile up.
+      if (event.ordered) {
+        EventDetail detail;
+        detail.start = n.extent.value;
+        event.detail = add_detail(detail);
+      }
       pending_.push_back(event);
       break;
     }
