@@ -453,13 +453,13 @@ BlockParser::Start BlockParser::try_marker_starts(NodeIndex container, char ch) 
 
 bool BlockParser::start_table(NodeIndex paragraph) {
   const BlockNode& p = node(paragraph);
-  if (p.lines.count != 1) return false;
+  // A one-line paragraph is one stretch of the source: the header line.
+  if (!p.has(kInSource) || !open_.back().one_line) return false;
   alignment_scratch_.clear();
   const std::size_t columns = scan_delimiter_row(cursor_.rest_from_nonspace(), alignment_scratch_);
   if (columns == 0) return false;
-  const SourceLine header_line = tree_.lines[p.lines.first];
-  const std::string_view header =
-      source_.substr(header_line.start, header_line.end - header_line.start);
+  const std::size_t header_start = p.text.start;
+  const std::string_view header = source_.substr(header_start, p.text.end - header_start);
   if (header_column_count(header) != columns || ends_with_odd_backslashes(header)) return false;
   if (p.task == TaskMark::None && !header.empty() && header[0] == '[') {
     // A line that is a whole link reference definition is no paragraph line.
@@ -477,11 +477,9 @@ bool BlockParser::start_table(NodeIndex paragraph) {
                                      static_cast<std::uint32_t>(columns)});
   tree_.alignments.insert(tree_.alignments.end(), alignment_scratch_.begin(),
                           alignment_scratch_.end());
-  // The header line is no longer needed: the rows hold the cells.
-  tree_.lines.resize(table.lines.first);
   table.lines = LineRange{static_cast<std::uint32_t>(tree_.rows.size()), 0};
   row_cells_.clear();
-  row_total_ = split_table_row(header, header_line.start, columns, row_cells_);
+  row_total_ = split_table_row(header, header_start, columns, row_cells_);
   table_fillers_ = 0;
   add_row(paragraph);
   cursor_.advance_to_end();
@@ -574,7 +572,7 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
   // Only definitions: no heading. The paragraph stays open, now empty, so the
   // underline is tried as any other line that follows paragraph text (an
   // empty list item cannot interrupt it) and may end up as its first line.
-  if (node(paragraph).lines.count == 0) return false;
+  if (is_empty_paragraph(node(paragraph))) return false;
   BlockNode& h = node(paragraph);
   h.kind = BlockKind::Heading;
   open_.back().kind = BlockKind::Heading;  // the paragraph is the innermost block
@@ -586,6 +584,9 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
 
 void BlockParser::decorate_setext(NodeIndex heading) {
   BlockNode& h = node(heading);
+  // The last line changes; closing the heading puts it back into one
+  // stretch if it still is one.
+  if (h.has(kInSource)) list_lines(h);
   SourceLine& last = tree_.lines[h.lines.first + h.lines.count - 1];
   std::size_t end = last.end;
   while (end > last.start && is_line_whitespace(source_[end - 1])) --end;
@@ -781,22 +782,29 @@ std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
   return end_line;
 }
 
-std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
+void BlockParser::drop_definitions(NodeIndex paragraph) {
   BlockNode& p = node(paragraph);
-  if (p.lines.count == 0) return 0;
-  const SourceLine& first = tree_.lines[p.lines.first];
-  if (first.start >= first.end || source_[first.start] != '[') return 0;
+  if (is_empty_paragraph(p)) return;
+  const std::size_t first_start = p.has(kInSource) ? p.text.start : tree_.lines[p.lines.first].start;
+  if (first_start >= source_.size() || source_[first_start] != '[') return;
   const std::string_view content = block_content(tree_, p, join_buffer_);
   const std::size_t used = parse_reference_definitions(content, context_);
-  if (used == 0) return 0;
-  // The definitions' lines go; the paragraph's lines are the last ones of
-  // the list, so the rest move down in their place.
+  if (used == 0) return;
   BlockNode& q = node(paragraph);
   if (used >= content.size()) {
-    tree_.lines.resize(q.lines.first);  // a line added later is the paragraph's first
-    q.lines.count = 0;
-    return used;
+    // A line added later is the paragraph's first.
+    if (!q.has(kInSource)) tree_.lines.resize(q.lines.first);
+    q.set(kInSource, false);
+    q.lines = LineRange{static_cast<std::uint32_t>(tree_.lines.size()), 0};
+    return;
   }
+  // `used` ends just past a line ending.
+  if (q.has(kInSource)) {
+    q.text.start += static_cast<std::uint32_t>(used);
+    return;
+  }
+  // The definitions' lines go; the paragraph's lines are the last ones of
+  // the list, so the rest move down in their place.
   std::uint32_t lines = 0;
   for (std::size_t i = 0; i < used; ++i) {
     if (content[i] == '\n') {
@@ -810,20 +818,18 @@ std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
   std::memmove(first_line, first_line + lines, (q.lines.count - lines) * sizeof(SourceLine));
   q.lines.count -= lines;
   tree_.lines.resize(q.lines.first + q.lines.count);
-  return used;
 }
 
 void BlockParser::finalize_paragraph(const OpenBlock& closed) {
   BlockNode& n = node(closed.index);
   if (n.task == TaskMark::None) drop_definitions(closed.index);
-  if (n.lines.count != 0) {
+  if (!is_empty_paragraph(n)) {
     move_into_source(n);
     return;
   }
   // Definitions alone make no paragraph. The paragraph is the last block of
   // its container, which still counts it: in a list item it gives the item
   // content and its line counts for the blank lines that make a list loose.
-  tree_.lines.resize(n.lines.first);
   n.kind = BlockKind::ReferenceDefinitions;
 }
 
@@ -851,11 +857,48 @@ void BlockParser::add_line(NodeIndex index) {
   if (offset > cursor_.text.size()) offset = cursor_.text.size();
   const std::size_t start = line_start_ + offset;
   BlockNode& n = node(index);
-  // A block's lines are the last ones pushed, so the line before this one
-  // is the last in the list.
-  if (n.lines.count != 0 && start != after_last_line_) n.set(kSplit);
+  const std::size_t follows = after_last_line_;
+  after_last_line_ = line_end_ + line_ending_;
+  if (n.kind == BlockKind::Paragraph) {
+    // A paragraph is one stretch of the source as long as each line starts
+    // where the one before it ended (the paragraph is the innermost block,
+    // so the line before was its own); its lines are listed only once one
+    // does not. Its lines' pads are never read: it drops their indentation.
+    OpenBlock& open = open_.back();
+    if (n.has(kInSource)) {
+      open.one_line = false;
+      if (start == follows) {
+        n.text.end = static_cast<std::uint32_t>(line_end_);
+        return;
+      }
+      list_lines(n);
+      n.set(kSplit);
+    } else if (n.lines.count == 0) {
+      open.one_line = true;
+      n.set(kInSource);
+      n.text = SourceRange{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line_end_)};
+      return;
+    }
+  }
   push_line(start, line_end_, pad);
   ++n.lines.count;
+}
+
+// Lists the lines of an open paragraph (or a heading it became) that is
+// one stretch of the source, at the end of the list.
+void BlockParser::list_lines(BlockNode& leaf) {
+  const SourceRange text = leaf.text;
+  const std::uint32_t first = static_cast<std::uint32_t>(tree_.lines.size());
+  std::size_t start = text.start;
+  for (;;) {
+    const std::size_t end = std::min<std::size_t>(
+        find_line_end(source_.data(), start, source_.size()), text.end);
+    push_line(start, end, 0);
+    if (end >= text.end) break;
+    start = end + line_ending_length(source_, end);
+  }
+  leaf.set(kInSource, false);
+  leaf.lines = LineRange{first, static_cast<std::uint32_t>(tree_.lines.size()) - first};
 }
 
 // The line is put together in a register and stored whole: filling the
@@ -867,7 +910,6 @@ void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad)
   line.end = end;
   line.pad = pad;
   tree_.lines.push_back(line);
-  after_last_line_ = line_end_ + line_ending_;
 }
 
 }  // namespace tessaline::markdown

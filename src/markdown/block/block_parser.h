@@ -26,6 +26,7 @@ struct OpenBlock {
   bool has_child = false;                // a block was ever added inside
   bool checkbox = false;                 // ListItem: a task checkbox alone
   bool first_child = true;               // no sibling came before it
+  bool one_line = false;                 // Paragraph: it holds one line
   // ListItem: columns from the start of the line to the item's content, by
   // which a continuation line must be indented; FencedCode: the length a
   // closing fence must reach.
@@ -92,11 +93,16 @@ class BlockParser {
   void close_unmatched();
   std::uint32_t finalize(const OpenBlock& closed);  // returns the block's last line
   void finalize_paragraph(const OpenBlock& closed);
-  std::size_t drop_definitions(NodeIndex paragraph);
+  void drop_definitions(NodeIndex paragraph);
+  // A paragraph with no line (yet, or left after its definitions).
+  static bool is_empty_paragraph(const BlockNode& n) {
+    return !n.has(kInSource) && n.lines.count == 0;
+  }
 
   void add_line(NodeIndex index);
   void push_line(std::size_t start, std::size_t end, std::size_t pad);
   void move_into_source(BlockNode& leaf);
+  void list_lines(BlockNode& leaf);
   void add_row(NodeIndex table);
   TextRef store_text(std::string_view raw, std::size_t source_offset, bool unescape);
 
