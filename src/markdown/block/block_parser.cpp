@@ -785,7 +785,8 @@ std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
 void BlockParser::drop_definitions(NodeIndex paragraph) {
   BlockNode& p = node(paragraph);
   if (is_empty_paragraph(p)) return;
-  const std::size_t first_start = p.has(kInSource) ? p.text.start : tree_.lines[p.lines.first].start;
+  const std::size_t first_start =
+      p.has(kInSource) ? p.text.start : tree_.lines[p.lines.first].start;
   if (first_start >= source_.size() || source_[first_start] != '[') return;
   const std::string_view content = block_content(tree_, p, join_buffer_);
   const std::size_t used = parse_reference_definitions(content, context_);
@@ -839,8 +840,9 @@ void BlockParser::finalize_paragraph(const OpenBlock& closed) {
 void BlockParser::move_into_source(BlockNode& leaf) {
   if (leaf.has(kInSource) || !lines_contiguous(tree_, leaf)) return;
   const LineRange lines = leaf.lines;
-  const SourceRange text{static_cast<std::uint32_t>(tree_.lines[lines.first].start),
-                         static_cast<std::uint32_t>(tree_.lines[lines.first + lines.count - 1].end)};
+  const SourceRange text{
+      static_cast<std::uint32_t>(tree_.lines[lines.first].start),
+      static_cast<std::uint32_t>(tree_.lines[lines.first + lines.count - 1].end)};
   tree_.lines.resize(lines.first);
   leaf.text = text;
   leaf.set(kInSource);
@@ -876,7 +878,8 @@ void BlockParser::add_line(NodeIndex index) {
     } else if (n.lines.count == 0) {
       open.one_line = true;
       n.set(kInSource);
-      n.text = SourceRange{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line_end_)};
+      n.text =
+          SourceRange{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line_end_)};
       return;
     }
   }
@@ -891,8 +894,8 @@ void BlockParser::list_lines(BlockNode& leaf) {
   const std::uint32_t first = static_cast<std::uint32_t>(tree_.lines.size());
   std::size_t start = text.start;
   for (;;) {
-    const std::size_t end = std::min<std::size_t>(
-        find_line_end(source_.data(), start, source_.size()), text.end);
+    const std::size_t end =
+        std::min<std::size_t>(find_line_end(source_.data(), start, source_.size()), text.end);
     push_line(start, end, 0);
     if (end >= text.end) break;
     start = end + line_ending_length(source_, end);
