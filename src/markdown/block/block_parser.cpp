@@ -189,12 +189,27 @@ bool BlockParser::continue_open_blocks() {
       continue;
     }
     c.find_next_nonspace();
-    if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab && c.indent >= open.width &&
+    if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab &&
         c.next_nonspace - c.offset == c.indent) {
-      c.offset += open.width;
-      c.column += open.width;
-      matched_ = i;
-      continue;
+      // Items in items, with their lists between them, take one tight
+      // loop: each item takes its width off the indentation, and a list
+      // always continues. Where the run ends, the loop goes on as usual.
+      std::size_t column = c.column;
+      std::size_t k = i;
+      for (; k < depth; ++k) {
+        const OpenBlock& inner = open_[k];
+        if (inner.kind == BlockKind::List) continue;
+        if (inner.kind != BlockKind::ListItem || column + inner.width > c.next_nonspace_column)
+          break;
+        column += inner.width;
+      }
+      if (k > i) {
+        c.offset += column - c.column;
+        c.column = column;
+        matched_ = k - 1;
+        i = k - 1;
+        continue;
+      }
     }
     const Match m = continue_block(open_[i]);
     if (m == Match::LineDone) return false;
