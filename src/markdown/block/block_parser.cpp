@@ -173,43 +173,55 @@ bool BlockParser::continue_open_blocks() {
     }
     LineCursor& c = cursor_;
     // Deep nesting repeats two prefixes on every line: a ">" right at the
-    // cursor, and an item's indentation in plain spaces. Both are taken
-    // here without the general matcher's column bookkeeping.
-    if (open.kind == BlockKind::BlockQuote && !c.partial_tab && c.offset < c.text.size() &&
-        c.text[c.offset] == '>') {
-      ++c.offset;
-      ++c.column;
-      if (c.offset < c.text.size() && c.text[c.offset] == ' ') {
-        ++c.offset;
-        ++c.column;
-      } else if (c.offset < c.text.size() && c.text[c.offset] == '\t') {
-        c.advance(1, true);
+    // cursor, and an item's indentation in plain spaces. A run of either
+    // kind of container is matched in a tight loop over locals, without the
+    // general matcher's column bookkeeping; where the run ends, the loop
+    // goes on as usual.
+    if (open.kind == BlockKind::BlockQuote && !c.partial_tab) {
+      const char* const text = c.text.data();
+      const std::size_t size = c.text.size();
+      std::size_t offset = c.offset;
+      std::size_t k = i;
+      bool tab_follows = false;  // a tab after the last ">", which may count as its space
+      while (k < depth && open_[k].kind == BlockKind::BlockQuote && offset < size &&
+             text[offset] == '>') {
+        ++offset;
+        ++k;
+        if (offset < size && text[offset] == ' ') {
+          ++offset;
+        } else if (offset < size && text[offset] == '\t') {
+          tab_follows = true;
+          break;
+        }
       }
-      matched_ = i;
-      continue;
+      if (k > i) {
+        c.column += offset - c.offset;  // no tab passed: one column a byte
+        c.offset = offset;
+        if (tab_follows) c.advance(1, true);
+        matched_ = k - 1;
+        i = k - 1;
+        continue;
+      }
     }
     c.find_next_nonspace();
-    if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab &&
+    if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab && c.indent >= open.width &&
         c.next_nonspace - c.offset == c.indent) {
-      // Items in items, with their lists between them, take one tight
-      // loop: each item takes its width off the indentation, and a list
-      // always continues. Where the run ends, the loop goes on as usual.
+      // Items in items, with their lists between them: each item takes its
+      // width off the indentation, and a list always continues.
+      const std::size_t content_column = c.next_nonspace_column;
       std::size_t column = c.column;
       std::size_t k = i;
       for (; k < depth; ++k) {
         const OpenBlock& inner = open_[k];
         if (inner.kind == BlockKind::List) continue;
-        if (inner.kind != BlockKind::ListItem || column + inner.width > c.next_nonspace_column)
-          break;
+        if (inner.kind != BlockKind::ListItem || column + inner.width > content_column) break;
         column += inner.width;
       }
-      if (k > i) {
-        c.offset += column - c.column;
-        c.column = column;
-        matched_ = k - 1;
-        i = k - 1;
-        continue;
-      }
+      c.offset += column - c.column;
+      c.column = column;
+      matched_ = k - 1;
+      i = k - 1;
+      continue;
     }
     const Match m = continue_block(open_[i]);
     if (m == Match::LineDone) return false;
