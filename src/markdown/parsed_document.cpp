@@ -261,7 +261,17 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     pending_.emplace_back(RenderEvent::leaf(EventKind::TaskMarker)).checked =
         n.task == TaskMark::Checked;
   }
-  const std::string_view content = block_content(tree_, n, content_buffer_);
+  // A paragraph in one stretch of the source, the commonest block, needs
+  // only its trailing whitespace taken off.
+  std::string_view content;
+  if (!heading && n.has(kInSource)) {
+    const char* const source = tree_.source.data();
+    std::size_t end = n.text.end;
+    while (end > n.text.start && (source[end - 1] == ' ' || source[end - 1] == '\t')) --end;
+    content = std::string_view(source + n.text.start, end - n.text.start);
+  } else {
+    content = block_content(tree_, n, content_buffer_);
+  }
   leave();
   emit_inline(content, InlineContainer::Block);
 }

@@ -239,7 +239,7 @@ void InlineParser::start(std::string_view content, InlineContainer where) {
 }
 
 bool InlineParser::plain(std::string_view content) const {
-  return find_special(content, 0, state_->strikethrough) == content.size();
+  return !holds_special(content, state_->strikethrough);
 }
 
 bool InlineParser::next(RenderEvent& event) {
