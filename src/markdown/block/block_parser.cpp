@@ -64,6 +64,16 @@ constexpr std::array<bool, 256> make_block_start_bytes() {
 }
 constexpr std::array<bool, 256> kBlockStartBytes = make_block_start_bytes();
 
+// The first byte after the mark at the cursor's next non-space character,
+// spaces and tabs passed over. A thematic break needs its mark there again,
+// and most lines that start with one ("- item", "*a*") have something else:
+// where no thematic break can be, as is_thematic_break would find.
+std::size_t after_first_mark(const LineCursor& c) {
+  std::size_t i = c.next_nonspace + 1;
+  while (i < c.text.size() && is_space_or_tab(c.text[i])) ++i;
+  return i;
+}
+
 // Takes a block quote marker, ">" and one optional space, at the cursor's
 // next non-space character.
 void take_quote_marker(LineCursor& c) {
@@ -249,9 +259,13 @@ BlockParser::LineRest BlockParser::open_new_blocks() {
   if (!takes_lines(open_[matched_].kind)) {
     for (;;) {
       cursor_.find_next_nonspace();
-      // No block starts on a blank line; a third of the lines of a
-      // document are blank, so they skip the tries.
-      const Start s = cursor_.blank ? Start::None : try_starts(container);
+      // No block starts on a blank line (a third of the lines of a
+      // document), nor on one whose first byte can start none.
+      const bool no_start =
+          cursor_.blank ||
+          (!cursor_.indented() &&
+           !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())]);
+      const Start s = no_start ? Start::None : try_starts(container);
       if (s == Start::None || s == Start::NewParagraph) {
         cursor_.advance_next_nonspace();
         break;
@@ -464,14 +478,20 @@ BlockParser::Start BlockParser::try_marker_starts(NodeIndex container, char ch) 
     if (level != 0 && convert_to_setext(container, level)) return Start::Consumed;
   }
   if ((ch == '*' || ch == '-' || ch == '_') && c.next_nonspace >= thematic_break_kill_) {
+    const std::size_t second = after_first_mark(c);
     std::size_t failure = 0;
-    if (is_thematic_break(c.rest_from_nonspace(), &failure)) {
-      close_unmatched();
-      add_child(BlockKind::ThematicBreak);
-      c.advance_to_end();
-      return Start::Consumed;
+    if (second < c.text.size() && c.text[second] == ch) {
+      if (is_thematic_break(c.rest_from_nonspace(), &failure)) {
+        close_unmatched();
+        add_child(BlockKind::ThematicBreak);
+        c.advance_to_end();
+        return Start::Consumed;
+      }
+      failure += c.next_nonspace;
+    } else {
+      failure = second;
     }
-    thematic_break_kill_ = c.next_nonspace + failure;
+    thematic_break_kill_ = failure;
   }
   if (ch == '*' || ch == '-' || ch == '+' || (ch >= '0' && ch <= '9'))
     return start_list_item(container);
