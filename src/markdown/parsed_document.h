@@ -44,11 +44,14 @@ class ParsedDocument {
   };
   ParsedBatch next_parsed_batch();  // the events as the walk makes them
 
-  void fill();  // puts the next events into pending_
-  void step();  // Walk: leaves the innermost container or enters the next node
+  // Run once per node, the walk's small steps are kept inline: as calls
+  // they would cost a tenth of the walk on documents of short blocks.
+  [[gnu::always_inline]] inline void fill();  // puts the next events into pending_
+  // Walk: leaves the innermost container or enters the next node.
+  [[gnu::always_inline]] inline void step();
   void enter_node();
   void exit_container();
-  void leave();  // moves on past the finished leaf block current_
+  [[gnu::always_inline]] inline void leave();  // moves on past the finished leaf block current_
   std::uint32_t attached(NodeIndex index);
   void emit_inline_block(const BlockNode& n);
   // The inline events of `content`, then inline_end_ (set first).
@@ -56,7 +59,8 @@ class ParsedDocument {
   void finish_inline();  // the inline events are out: end the block or cell
   void emit_lines();
   void emit_table();
-  bool in_tight_item() const;  // the walk stands in an item of a tight list
+  // The walk stands in an item of a tight list.
+  [[gnu::always_inline]] inline bool in_tight_item() const;
   const EventDetail* add_detail(const EventDetail& detail);
 
   DocumentContext context_;

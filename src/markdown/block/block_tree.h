@@ -66,8 +66,8 @@ struct TextRef {
 };
 
 struct TableCellSpan {
-  std::size_t start = 0;  // the cell's text in the source, trailing whitespace removed
-  std::size_t end = 0;
+  std::uint32_t start = 0;  // the cell's text in the source, trailing whitespace removed
+  std::uint32_t end = 0;
 };
 
 struct TableRowSpan {
