@@ -262,9 +262,8 @@ BlockParser::LineRest BlockParser::open_new_blocks() {
       // No block starts on a blank line (a third of the lines of a
       // document), nor on one whose first byte can start none.
       const bool no_start =
-          cursor_.blank ||
-          (!cursor_.indented() &&
-           !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())]);
+          cursor_.blank || (!cursor_.indented() &&
+                            !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())]);
       const Start s = no_start ? Start::None : try_starts(container);
       if (s == Start::None || s == Start::NewParagraph) {
         cursor_.advance_next_nonspace();
@@ -870,7 +869,9 @@ void BlockParser::drop_definitions(NodeIndex paragraph) {
 
 void BlockParser::finalize_paragraph(const OpenBlock& closed) {
   BlockNode& n = node(closed.index);
-  if (n.task == TaskMark::None) drop_definitions(closed.index);
+  // Definitions begin with "[": most paragraphs are passed over here.
+  const bool may_define = !n.has(kInSource) || source_[n.text.start] == '[';
+  if (n.task == TaskMark::None && may_define) drop_definitions(closed.index);
   if (!is_empty_paragraph(n)) {
     move_into_source(n);
     return;
