@@ -752,18 +752,19 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
       node(open_[open_.size() - 2].index).set(kTight, false);
     }
   }
-  OpenBlock open;
-  open.index = index;
-  open.kind = kind;
-  open.first_child = !parent.has_child;
-  open.start_line = line_number_;
+  const bool first_child = !parent.has_child;
   parent.has_child = true;
   // Built whole and stored once, as push_line does with a line.
   BlockNode n;
   n.kind = kind;
   if (!is_container(kind)) n.lines.first = static_cast<std::uint32_t>(tree_.lines.size());
   tree_.nodes.push_back(n);
-  open_.push_back(open);
+  // Made in its slot (which may move the parent).
+  OpenBlock& open = open_.emplace_back();
+  open.index = index;
+  open.kind = kind;
+  open.first_child = first_child;
+  open.start_line = line_number_;
   if (kind == BlockKind::BlockQuote) quote_depths_.push_back(open_.size() - 1);
   return index;
 }
