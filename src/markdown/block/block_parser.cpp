@@ -217,21 +217,35 @@ bool BlockParser::continue_open_blocks() {
     if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab && c.indent >= open.width &&
         c.next_nonspace - c.offset == c.indent) {
       // Items in items, with their lists between them: each item takes its
-      // width off the indentation, and a list always continues.
-      const std::size_t content_column = c.next_nonspace_column;
-      std::size_t column = c.column;
-      std::size_t k = i;
-      for (; k < depth; ++k) {
-        const OpenBlock& inner = open_[k];
-        if (inner.kind == BlockKind::List) continue;
-        if (inner.kind != BlockKind::ListItem || column + inner.width > content_column) break;
-        column += inner.width;
+      // width off the indentation, and a list always continues. The run
+      // ends before the next block that is neither (a quote, a footnote
+      // definition, the innermost leaf); the deepest item it continues is
+      // found by halving, as the items' widths add up along the stack.
+      std::size_t limit = is_container(open_.back().kind) ? depth : depth - 1;
+      const auto barrier = std::lower_bound(barrier_depths_.begin(), barrier_depths_.end(), i);
+      if (barrier != barrier_depths_.end() && *barrier < limit) limit = *barrier;
+      // Sums too large to count (a source at its size limit) take the
+      // general matcher below.
+      if (open_[limit - 1].item_columns != kNoColumns) {
+        const std::size_t below = open_[i - 1].item_columns;
+        const std::size_t reach = below + c.indent;
+        std::size_t low = i;  // continued: its width fits
+        std::size_t high = limit;
+        while (high - low > 1) {
+          const std::size_t middle = low + (high - low) / 2;
+          if (open_[middle].item_columns <= reach) {
+            low = middle;
+          } else {
+            high = middle;
+          }
+        }
+        const std::size_t taken = open_[low].item_columns - below;
+        c.offset += taken;
+        c.column += taken;
+        matched_ = low;
+        i = low;
+        continue;
       }
-      c.offset += column - c.column;
-      c.column = column;
-      matched_ = k - 1;
-      i = k - 1;
-      continue;
     }
     const Match m = continue_block(open_[i]);
     if (m == Match::LineDone) return false;
@@ -704,7 +718,10 @@ BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
     list.extent.value = static_cast<std::uint32_t>(marker->start);
   }
   const NodeIndex item = add_child(BlockKind::ListItem);
-  open_.back().width = static_cast<std::uint32_t>(marker->marker_offset + marker->padding);
+  OpenBlock& open = open_.back();
+  open.width = static_cast<std::uint32_t>(marker->marker_offset + marker->padding);
+  const std::uint64_t item_columns = std::uint64_t{open.item_columns} + open.width;
+  open.item_columns = static_cast<std::uint32_t>(std::min<std::uint64_t>(item_columns, kNoColumns));
   if (!task_lists_) return Start::Container;
 
   // A checkbox right after the marker.
@@ -753,6 +770,7 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
     }
   }
   const bool first_child = !parent.has_child;
+  const std::uint32_t item_columns = parent.item_columns;
   parent.has_child = true;
   // Built whole and stored once, as push_line does with a line.
   BlockNode n;
@@ -765,12 +783,17 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
   open.kind = kind;
   open.first_child = first_child;
   open.start_line = line_number_;
+  open.item_columns = item_columns;
   if (kind == BlockKind::BlockQuote) quote_depths_.push_back(open_.size() - 1);
+  if (kind == BlockKind::BlockQuote || kind == BlockKind::FootnoteDefinition)
+    barrier_depths_.push_back(open_.size() - 1);
   return index;
 }
 
 void BlockParser::close_top() {
   if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1) quote_depths_.pop_back();
+  if (!barrier_depths_.empty() && barrier_depths_.back() == open_.size() - 1)
+    barrier_depths_.pop_back();
   const OpenBlock closed = open_.back();
   open_.pop_back();
   const std::uint32_t end_line = finalize(closed);

@@ -16,6 +16,8 @@
 
 namespace tessaline::markdown {
 
+inline constexpr std::uint32_t kNoColumns = 0xffffffffu;
+
 // A block on the stack of open blocks, with what the block pass needs of it
 // only while it is open; the tree's node keeps what the walk reads.
 struct OpenBlock {
@@ -31,7 +33,12 @@ struct OpenBlock {
   // which a continuation line must be indented; FencedCode: the length a
   // closing fence must reach.
   std::uint32_t width = 0;
-  std::uint32_t indent = 0;      // FencedCode: columns of the opening fence's indentation
+  std::uint32_t indent = 0;  // FencedCode: columns of the opening fence's indentation
+  // The widths of the list items at or below this block on the stack,
+  // added up (kNoColumns once too large): a line indented with spaces
+  // continues the items between two blocks if it is indented by the
+  // difference.
+  std::uint32_t item_columns = 0;
   std::uint32_t start_line = 0;  // line number on which the block began
   // The last line of the child closed last: a blank line between it and
   // the next child makes a list loose.
@@ -129,7 +136,10 @@ class BlockParser {
   // or the current one when the line itself ends the block.
   std::uint32_t closing_line_ = 0;
   std::vector<std::size_t> quote_depths_;  // positions in open_ of block quotes, ascending
-  std::size_t thematic_break_kill_ = 0;    // no thematic break starts before this offset
+  // Positions in open_ of the containers other than lists and list items,
+  // ascending: where a run of nested items ends.
+  std::vector<std::size_t> barrier_depths_;
+  std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset
 
   std::size_t table_fillers_ = 0;
   std::size_t row_total_ = 0;
