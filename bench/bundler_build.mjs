@@ -75,7 +75,7 @@ function useAddon(addonPath) {
   const module = new Module(entry);
   module.filename = entry;
   module.loaded = true;
-  module.exports = require(path.resolve(addonPath));
+  module.exports = require('../lib/native_addon.js').createNativeApi(require(path.resolve(addonPath)));
   require.cache[entry] = module;
 }
 

@@ -45,7 +45,8 @@ function familyText(index, bytes) {
 
 // In the child: "time<TAB>rawHtml<TAB>size<TAB>bytes<TAB>seconds" lines.
 function measureFamily() {
-  const addon = createRequire(import.meta.url)(path.resolve(values.addon));
+  const require = createRequire(import.meta.url);
+  const addon = require('../lib/native_addon.js').createNativeApi(require(path.resolve(values.addon)));
   const bytes = Number(values.bytes);
   const texts = [familyText(values.family, bytes), familyText(values.family, 4 * bytes)];
   const runs = values.quick ? 1 : 2;

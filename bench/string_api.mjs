@@ -25,7 +25,9 @@ if (!values.addon) {
   console.error('usage: node bench/string_api.mjs --addon PATH [--quick]');
   process.exit(2);
 }
-const addon = createRequire(import.meta.url)(path.resolve(values.addon));
+const require = createRequire(import.meta.url);
+const { createNativeApi } = require('../lib/native_addon.js');
+const addon = createNativeApi(require(path.resolve(values.addon)));
 const rounds = values.quick ? 2 : 31;
 const mbPerSecond = (text, seconds) => (Buffer.byteLength(text) / 1e6 / seconds).toFixed(1);
 // What a "within N%" target reads: the time of the call over the time it is

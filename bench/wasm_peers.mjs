@@ -8,7 +8,9 @@
 // --figures earlier in the same run) it prints tessaline.wasm's speed as a
 // multiple of native md4c's and of md4w's, against the targets of at least
 // 0.5x and 2x. Also prints the gzipped size of the module and its wrapper.
-//   node bench/wasm_peers.mjs [--addon PATH] [--md4c FILE] [--quick]
+// --package DIR takes the @tessaline/wasm package from DIR instead of
+// build/wasm/package (a copy of an earlier build, to compare against).
+//   node bench/wasm_peers.mjs [--addon PATH] [--md4c FILE] [--package DIR] [--quick]
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -24,10 +26,11 @@ const { values } = parseArgs({
   options: {
     addon: { type: 'string', default: path.join(root, 'build/tessaline.node') },
     md4c: { type: 'string' },
+    package: { type: 'string', default: path.join(root, 'build/wasm/package') },
     quick: { type: 'boolean', default: false },
   },
 });
-const wasmPackage = path.join(root, 'build/wasm/package');
+const wasmPackage = path.resolve(values.package);
 const WASM_ROW = 'tessaline.wasm, CommonMark';
 const MD4W_ROW = 'md4w (md4c in WebAssembly)';
 

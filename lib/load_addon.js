@@ -7,6 +7,7 @@
 // it from here.
 const fs = require('node:fs');
 const path = require('node:path');
+const { createNativeApi } = require('./native_addon.js');
 
 const packageRoot = path.join(__dirname, '..');
 const localBuild = path.join(packageRoot, 'build', 'tessaline.node');
@@ -67,7 +68,7 @@ function loadAddon() {
     error.code = 'TESSALINE_ADDON_MISSING';
     throw error;
   }
-  if (fs.existsSync(localBuild)) return require(localBuild);
+  if (fs.existsSync(localBuild)) return createNativeApi(require(localBuild));
   // Only glibc packages exist on Linux; the C library is looked up only
   // when one is missing, since the report that names it is slow to make.
   const guessed = platformPackageName(process.platform, process.arch,
@@ -81,7 +82,7 @@ function loadAddon() {
     if (wasm !== null) return wasm;
     throw missingAddonError(platformPackageName(process.platform, process.arch, cLibrary()));
   }
-  return require(resolved);
+  return createNativeApi(require(resolved));
 }
 
 module.exports = { loadAddon, localBuild, platformPackageName, BUILD_COMMAND };

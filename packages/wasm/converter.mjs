@@ -141,9 +141,11 @@ export async function compileModule(source) {
  * caps the heap (a multiple of 64 KiB; default: as far as the host lets a
  * 32-bit module grow, 4 GiB on 64-bit hosts). `strings`, when the host has
  * faster ways than TextDecoder to make a string from Latin-1 bytes and from
- * UTF-16 code units, gives them: { latin1(buffer, address, size),
- * utf16(buffer, address, units) }, over an ArrayBuffer; each throws a
- * RangeError for a string longer than the engine allows.
+ * UTF-16 code units, and than TextEncoder to write one as UTF-16, gives
+ * them: { latin1(buffer, address, size), utf16(buffer, address, units),
+ * writeUtf16(buffer, address, string) }, over an ArrayBuffer; the first two
+ * throw a RangeError for a string longer than the engine allows, and each
+ * may be left out.
  */
 export function createConverter(module, { maximumBytes, strings } = {}) {
   let instance = null;
@@ -159,7 +161,7 @@ export function createConverter(module, { maximumBytes, strings } = {}) {
   // with a copy; the UTF-8 decoders of engines slow down at the first byte
   // that is not ASCII.
   function resultText(address, size) {
-    if (strings === undefined || size < LONG_RESULT_BYTES) return text(address, size);
+    if (strings?.utf16 === undefined || size < LONG_RESULT_BYTES) return text(address, size);
     const units = instance.tessaline_utf16(address, size);
     if (units === size) return strings.latin1(memory.buffer, address, size);
     if (units < 0) return text(address, size);
@@ -205,10 +207,12 @@ export function createConverter(module, { maximumBytes, strings } = {}) {
     pendingHighlight = null;
   }
 
-  // Converts one source: `write(buffer)` copies it in and returns its size.
-  // Returns { status, html, headings, frontmatter }; the status says whether
-  // the bytes were UTF-8 and whether memory sufficed.
-  function convert(capacity, write, flags, highlight) {
+  // Converts one source: `write(buffer)` copies it in and returns its size,
+  // in bytes of UTF-8 or, with `utf16`, in UTF-16 code units written as
+  // tessaline_convert_utf16 wants them. Returns { status, html, headings,
+  // frontmatter }; the status says whether the bytes were UTF-8 and whether
+  // memory sufficed.
+  function convert(capacity, write, flags, highlight, utf16 = false) {
     if (instance === null) {
       try {
         start();
@@ -225,7 +229,7 @@ export function createConverter(module, { maximumBytes, strings } = {}) {
       const buffer = instance.tessaline_source(capacity);
       if (buffer === 0) return { status: STATUS_OUT_OF_MEMORY };
       const size = write(buffer);
-      const status = instance.tessaline_convert(size, flags);
+      const status = utf16 ? instance.tessaline_convert_utf16(size, flags) : instance.tessaline_convert(size, flags);
       if (status !== 0) return { status };
       words = new Uint32Array(memory.buffer, instance.tessaline_result(), 6).slice();
     } catch (error) {
@@ -281,10 +285,17 @@ export function createConverter(module, { maximumBytes, strings } = {}) {
   }
 
   // Bytes go in as they are; a string is encoded straight into the module's
-  // memory when its longest possible encoding is small enough to reserve.
+  // memory when its longest possible encoding is small enough to reserve:
+  // as UTF-16 when the host can copy it out (the module makes it UTF-8
+  // faster than an engine's encoder), else with TextEncoder.
   function convertSource(source, flags, highlight) {
     if (typeof source === 'string') {
       if (source.length <= 1 << 24) {
+        if (strings?.writeUtf16 !== undefined) {
+          const units = source.length;
+          const write = (at) => (strings.writeUtf16(memory.buffer, at + units, source), units);
+          return convert(units * 3, write, flags, highlight, true);
+        }
         return convert(source.length * 3, (at) => encoder.encodeInto(source, bytes().subarray(at)).written, flags, highlight);
       }
       source = encoder.encode(source);

@@ -18,7 +18,16 @@ function stringMaker(encoding) {
   };
 }
 const utf16 = stringMaker('utf16le');
-const strings = { latin1: stringMaker('latin1'), utf16: (buffer, address, units) => utf16(buffer, address, units * 2) };
+// Buffer also copies a string's UTF-16 into memory as it is, where
+// TextEncoder goes code point by code point.
+function writeUtf16(buffer, address, text) {
+  Buffer.from(buffer, address, text.length * 2).write(text, 'utf16le');
+}
+const strings = {
+  latin1: stringMaker('latin1'),
+  utf16: (buffer, address, units) => utf16(buffer, address, units * 2),
+  writeUtf16,
+};
 
 const wasmModule = new WebAssembly.Module(readFileSync(path.join(__dirname, 'tessaline.wasm')));
 const converter = createConverter(wasmModule, { strings });

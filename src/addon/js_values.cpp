@@ -1,6 +1,7 @@
 #include "addon/js_values.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -60,13 +61,27 @@ constexpr std::size_t kExternalFrom = 4096;
 // longest string, and what a host does with a buffer it has refused is
 // where hosts differ; the copying path fails the same way on all of them.
 constexpr std::size_t kExternalBelow = std::size_t{1} << 28;
+// UTF-16 forms this large or larger are written over their UTF-8 bytes
+// where they can be. The memory of such a result is most often fresh in
+// any case; that of a smaller one is most often memory the allocator had
+// kept, and its UTF-8 buffer, freed at once, is soon reused warm.
+constexpr std::size_t kInPlaceFrom = std::size_t{1} << 20;
 
 // A buffer handed to the host together with the finaliser that frees it.
 struct HandedBuffer {
   std::string bytes;                  // Latin-1 (pure ASCII) text
+  ByteBuffer raw;                     // or Latin-1 or UTF-16 text
   std::unique_ptr<char16_t[]> units;  // or UTF-16 text
   std::int64_t size = 0;              // in bytes, as reported to the host
 };
+
+// The bytes of a result text, never with a null pointer.
+std::string_view bytes_of(const std::string& text) { return text; }
+std::string_view bytes_of(const ByteBuffer& text) { return text.view(); }
+
+// Moves a result text into the buffer that is handed over.
+void hold(HandedBuffer& buffer, std::string&& text) { buffer.bytes = std::move(text); }
+void hold(HandedBuffer& buffer, ByteBuffer&& text) { buffer.raw = std::move(text); }
 
 // The buffer whose creation is under way on this thread. A host may run the
 // finaliser before the creation returns (an empty string, a string it copied
@@ -111,45 +126,120 @@ napi_status create_external(napi_env env, Create create, std::unique_ptr<HandedB
   return status;
 }
 
-// The string of `text` made the cheapest way the host offers; the status of
-// the creating call.
-napi_status make_string(napi_env env, std::string&& text, napi_value* result) {
+bool in_handed_range(std::size_t length) {
+  return length >= kExternalFrom && length < kExternalBelow;
+}
+
+// Hands the `length` UTF-16 units at `data`, held by `buffer`, to the host,
+// or has it copy them when it takes no external strings; `buffer` is freed
+// once the host is done with it.
+napi_status hand_utf16(napi_env env, std::unique_ptr<HandedBuffer> buffer, char16_t* data,
+                       std::size_t length, napi_value* result) {
+  const NodeApiTable& api = node_api();
+  if (!(api.adjust_external_memory && api.create_external_string_utf16)) {
+    return api.create_string_utf16(env, data, length, result);
+  }
+  return create_external(env, api.create_external_string_utf16, std::move(buffer), data, length,
+                         result);
+}
+
+// Whether the host takes UTF-16 in one of the two forms.
+bool takes_utf16() {
+  const NodeApiTable& api = node_api();
+  return (api.adjust_external_memory && api.create_external_string_utf16) ||
+         api.create_string_utf16;
+}
+
+// The string of `text` (a std::string or a ByteBuffer) made the cheapest
+// way the host offers; the status of the creating call. `ascii` is whether
+// `text` is pure ASCII, when known.
+template <typename Text>
+napi_status make_string(napi_env env, Text&& text, std::optional<bool> ascii, napi_value* result) {
+  const std::string_view bytes = bytes_of(text);
   const NodeApiTable& api = node_api();
   // Handing a buffer over needs the host to take memory reports as well.
   const bool can_hand = api.adjust_external_memory != nullptr;
-  if (text.size() >= kExternalFrom && text.size() < kExternalBelow) {
+  if (in_handed_range(bytes.size())) {
     // Memory for the handed forms is asked for without throwing: when it
     // is short, the host copies the UTF-8 text instead.
     // ASCII is copied fastest from UTF-8 when it cannot be handed over.
-    const bool ascii = source::is_ascii(text);
-    if (ascii && can_hand && api.create_external_string_latin1) {
+    if (!ascii) ascii = source::is_ascii(bytes);
+    if (*ascii && can_hand && api.create_external_string_latin1) {
       std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
-      if (!buffer) return api.create_string_utf8(env, text.data(), text.size(), result);
-      buffer->bytes = std::move(text);
-      char* data = buffer->bytes.data();
-      const std::size_t length = buffer->bytes.size();
+      if (!buffer) return api.create_string_utf8(env, bytes.data(), bytes.size(), result);
+      hold(*buffer, std::move(text));
+      // The bytes stay where they are: the holder only took them over.
+      auto* data = const_cast<char*>(bytes.data());
       return create_external(env, api.create_external_string_latin1, std::move(buffer), data,
-                             length, result);
+                             bytes.size(), result);
     }
-    const bool external_utf16 = can_hand && api.create_external_string_utf16;
-    if (!ascii && (external_utf16 || api.create_string_utf16)) {
-      std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[text.size()]);
+    if (!*ascii && takes_utf16()) {
+      std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[bytes.size()]);
       std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
       std::optional<std::size_t> length;
-      if (units && buffer) length = source::utf8_to_utf16(text, units.get());
+      if (units && buffer) length = source::utf8_to_utf16(bytes, units.get());
       if (length) {
-        if (!external_utf16) {
-          return api.create_string_utf16(env, units.get(), *length, result);
-        }
-        text = std::string();  // the host holds the UTF-16 form from here on
+        text = Text();  // the host holds the UTF-16 form from here on
         buffer->units = std::move(units);
         char16_t* data = buffer->units.get();
-        return create_external(env, api.create_external_string_utf16, std::move(buffer), data,
-                               *length, result);
+        return hand_utf16(env, std::move(buffer), data, *length, result);
       }
     }
   }
-  return api.create_string_utf8(env, text.data(), text.size(), result);
+  return api.create_string_utf8(env, bytes.data(), bytes.size(), result);
+}
+
+}  // namespace
+
+bool transcodes_in_place(std::size_t utf16_bytes);
+
+namespace {
+
+// The module text of the HTML in `text` (see create_module_text_string)
+// escaped and transcoded to UTF-16 in one pass; nothing when memory for it
+// is short or the HTML is not valid UTF-8, and `result` is then not made.
+// Where the capacity of `text` holds the UTF-16 form and it never falls
+// behind the bytes it replaces, it is written over them from the end, so
+// that the UTF-8 and the UTF-16 forms are never held at once.
+std::optional<napi_status> make_utf16_module_string(napi_env env, ByteBuffer& text,
+                                                    source::ModuleTextShape shape,
+                                                    napi_value* result) {
+  std::unique_ptr<HandedBuffer> buffer(new (std::nothrow) HandedBuffer);
+  if (!buffer) return std::nullopt;
+  const std::size_t units = shape.units;
+  const std::size_t size = text.size();
+  if (transcodes_in_place(2 * units) && shape.fits_in_place && text.capacity() >= 2 * units) {
+    text.set_size(2 * units);  // within the capacity, and not cleared
+    char* end = text.data() + 2 * units;
+    for (std::size_t i = source::kModuleTextEnd.size(); i > 0; --i) {
+      const char16_t unit = static_cast<unsigned char>(source::kModuleTextEnd[i - 1]);
+      end -= sizeof unit;
+      std::memcpy(end, &unit, sizeof unit);
+    }
+    if (!source::utf8_to_utf16_in_place(text.data(), size, source::kModuleTextStart.size(),
+                                        units - source::kModuleTextEnd.size())) {
+      throw InternalFailure::with_message("the module text did not transcode as it measured");
+    }
+    buffer->raw = std::move(text);
+    auto* data = reinterpret_cast<char16_t*>(buffer->raw.data());
+    return hand_utf16(env, std::move(buffer), data, units, result);
+  }
+  // The room the escaping transcoder asks for, a little more than `units`.
+  const std::size_t room = size + shape.escapes + source::kModuleTextEnd.size();
+  std::unique_ptr<char16_t[]> units_buffer(new (std::nothrow) char16_t[room]);
+  if (!units_buffer) return std::nullopt;
+  char16_t* to = units_buffer.get();
+  for (char c : source::kModuleTextStart) *to++ = static_cast<unsigned char>(c);
+  const std::string_view html = text.view().substr(source::kModuleTextStart.size());
+  const std::optional<std::size_t> written = source::utf8_to_utf16_template_escaped(html, to);
+  if (!written) return std::nullopt;
+  to += *written;
+  for (char c : source::kModuleTextEnd) *to++ = static_cast<unsigned char>(c);
+  const auto length = static_cast<std::size_t>(to - units_buffer.get());
+  text = ByteBuffer();  // the host holds the UTF-16 form from here on
+  buffer->units = std::move(units_buffer);
+  char16_t* data = buffer->units.get();
+  return hand_utf16(env, std::move(buffer), data, length, result);
 }
 
 }  // namespace
@@ -174,27 +264,65 @@ std::string long_string_value(napi_env env, napi_value value) {
   return text;
 }
 
-napi_value create_result_bytes(napi_env env, std::string&& text) {
+napi_value create_result_bytes(napi_env env, ByteBuffer&& text) {
   const NodeApiTable& api = node_api();
   if (api.create_buffer_copy == nullptr) return create_result_string(env, std::move(text));
   napi_value result;
+  const std::string_view bytes = text.view();
   const napi_status status =
-      api.create_buffer_copy(env, text.size(), text.data(), nullptr, &result);
+      api.create_buffer_copy(env, bytes.size(), bytes.data(), nullptr, &result);
   if (is_shutting_down(status)) throw EnvironmentClosing{};
   if (status != napi_ok)
-    throw InternalFailure::with_message(source::result_overflow_text(text.size()));
+    throw InternalFailure::with_message(source::result_overflow_text(bytes.size()));
   return result;
 }
 
-napi_value create_result_string(napi_env env, std::string&& text) {
+namespace {
+
+template <typename Text>
+napi_value create_string_of(napi_env env, Text&& text) {
   const std::size_t length = text.size();
   if (auto overflow = source::check_result_length(length, source::kResultLengthLimit)) {
     throw InternalFailure::with_message(std::move(*overflow));
   }
   napi_value result;
-  napi_status status = make_string(env, std::move(text), &result);
+  napi_status status = make_string(env, std::move(text), std::nullopt, &result);
   if (is_shutting_down(status)) throw EnvironmentClosing{};
   if (status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(length));
+  return result;
+}
+
+}  // namespace
+
+napi_value create_result_string(napi_env env, std::string&& text) {
+  return create_string_of(env, std::move(text));
+}
+
+napi_value create_result_string(napi_env env, ByteBuffer&& text) {
+  return create_string_of(env, std::move(text));
+}
+
+bool transcodes_in_place(std::size_t utf16_bytes) { return utf16_bytes >= kInPlaceFrom; }
+
+napi_value create_module_text_string(napi_env env, ByteBuffer&& text,
+                                     source::ModuleTextShape shape) {
+  const std::size_t length = text.size() + shape.escapes + source::kModuleTextEnd.size();
+  if (auto overflow = source::check_result_length(length, source::kResultLengthLimit)) {
+    throw InternalFailure::with_message(std::move(*overflow));
+  }
+  napi_value result;
+  std::optional<napi_status> status;
+  if (!shape.ascii && in_handed_range(length) && takes_utf16()) {
+    status = make_utf16_module_string(env, text, shape, &result);
+  }
+  if (!status) {
+    // Within the capacity the caller made sure of: nothing is allocated.
+    source::finish_module_text_in_place(text.data(), text.size(), shape.escapes);
+    text.set_size(length);
+    status = make_string(env, std::move(text), shape.ascii, &result);
+  }
+  if (is_shutting_down(*status)) throw EnvironmentClosing{};
+  if (*status != napi_ok) throw InternalFailure::with_message(source::result_overflow_text(length));
   return result;
 }
 

@@ -7,6 +7,8 @@
 #include "addon/internal_failure.h"
 #include "addon/js_values.h"
 #include "addon/node_api_table.h"
+#include "source/module_text.h"
+#include "source/render_source.h"
 #include "source/source_conversion.h"
 #include "source/source_file.h"
 
@@ -40,19 +42,42 @@ Outcome process_markdown(CallContext& context) {
 
 Outcome convert_file(napi_env env, const std::string& path, bool extensions,
                      source::ResultForm form, ResultValue value) {
-  std::optional<std::string> result;
+  std::optional<ByteBuffer> result;
+  // Set when the module text is left for create_module_text_string to finish.
+  std::optional<source::ModuleTextShape> unfinished;
   try {
     source::ReadResult read = source::read_source_file(path);
     if (auto* error = std::get_if<source::ReadError>(&read)) {
       return throw_error(env, ErrorClass::Error,
                          "Failed to read file " + path + ": " + error->display_text);
     }
-    result =
-        source::convert_source(std::get<source::SourceText>(std::move(read)), extensions, form);
+    auto& source_text = std::get<source::SourceText>(read);
+    // Room for the UTF-16 form where it is written over the module text.
+    const bool utf16_room = form == source::ResultForm::ModuleText &&
+                            value == ResultValue::String &&
+                            transcodes_in_place(2 * source_text.size());
+    result = source::render_source(std::move(source_text), extensions, form, utf16_room);
+    if (result && form == source::ResultForm::ModuleText) {
+      const source::ModuleTextShape shape =
+          source::measure_module_text(result->view().substr(source::kModuleTextStart.size()));
+      // Finished when the string is made, unless that would need memory.
+      const std::size_t finished = result->size() + shape.escapes + source::kModuleTextEnd.size();
+      if (value == ResultValue::String && result->capacity() >= finished) {
+        unfinished = shape;
+      } else {
+        result->reserve(finished);
+        source::finish_module_text_in_place(result->data(), result->size(), shape.escapes);
+        result->set_size(finished);
+      }
+    }
   } catch (const std::bad_alloc&) {
+    result.reset();
   }
   if (!result) {
     return throw_error(env, ErrorClass::Error, "Failed to read file " + path + ": out of memory");
+  }
+  if (unfinished) {
+    return Outcome::value(create_module_text_string(env, std::move(*result), *unfinished));
   }
   return Outcome::value(value == ResultValue::Bytes
                             ? create_result_bytes(env, std::move(*result))

@@ -70,9 +70,9 @@ napi_status main(napi_env env, napi_value exports) {
     napi_callback callback;
   } kConversions[] = {
       {"markdownToHtml", markdown_to_html_trampoline},
-      {"renderMarkdown", render_markdown_trampoline},
+      {"renderMarkdownParts", render_markdown_trampoline},
       {"markdownToHtmlAsync", markdown_to_html_async_trampoline},
-      {"renderMarkdownAsync", render_markdown_async_trampoline},
+      {"renderMarkdownPartsAsync", render_markdown_async_trampoline},
   };
   for (const auto& conversion : kConversions) {
     status = add_function(env, exports, conversion.name, conversion.callback);

@@ -2,6 +2,8 @@
 
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "addon/conversion_options.h"
 #include "addon/js_highlighter.h"
@@ -13,17 +15,41 @@
 namespace tessaline::addon {
 namespace {
 
-napi_value headings_value(napi_env env, const std::vector<HeadingEntry>& headings) {
-  napi_value array = js_array(env, headings.size());
+// The headings as three strings, which the package's JavaScript side makes
+// into one object per heading: one character per heading, '0' + depth with
+// an identifier and 'A' - 1 + depth without one; then the texts and the
+// identifiers (empty where there is none), each list joined by NUL, which no
+// heading text or identifier holds (a NUL of the source reads as U+FFFD).
+// Making the objects there costs a fraction of what one Node-API call per
+// property costs.
+struct PackedHeadings {
+  std::string depths;
+  std::string texts;
+  std::string ids;
+};
+
+PackedHeadings packed_headings(const std::vector<HeadingEntry>& headings) {
+  PackedHeadings packed;
+  std::size_t text_bytes = 0;
+  std::size_t id_bytes = 0;
+  for (const HeadingEntry& heading : headings) {
+    text_bytes += heading.text.size() + 1;
+    if (heading.id) id_bytes += heading.id->size() + 1;
+  }
+  packed.depths.reserve(headings.size());
+  packed.texts.reserve(text_bytes);
+  packed.ids.reserve(id_bytes + headings.size());
   for (std::size_t i = 0; i < headings.size(); ++i) {
     const HeadingEntry& heading = headings[i];
-    napi_value entry = js_object(env);
-    set_named(env, entry, "depth", js_uint32(env, heading.depth));
-    set_named(env, entry, "text", js_string(env, heading.text));
-    set_named(env, entry, "id", heading.id ? js_string(env, *heading.id) : js_null(env));
-    set_element(env, array, static_cast<std::uint32_t>(i), entry);
+    if (i > 0) {
+      packed.texts += '\0';
+      packed.ids += '\0';
+    }
+    packed.depths += static_cast<char>((heading.id ? '0' : 'A' - 1) + heading.depth);
+    packed.texts += heading.text;
+    if (heading.id) packed.ids += *heading.id;
   }
-  return array;
+  return packed;
 }
 
 bool is_default(const DocumentOptions& options) {
@@ -75,12 +101,15 @@ Outcome convert(CallContext& context, const char* function_name, ResultShape sha
 napi_value result_value(napi_env env, RenderedDocument& document, ResultShape shape) {
   napi_value html = create_result_string(env, std::move(document.html));
   if (shape == ResultShape::Html) return html;
-  napi_value result = js_object(env);
-  set_named(env, result, "html", html);
-  set_named(env, result, "headings", headings_value(env, document.headings));
-  set_named(env, result, "frontmatter",
-            document.front_matter ? js_string(env, *document.front_matter) : js_null(env));
-  return result;
+  const PackedHeadings headings = packed_headings(document.headings);
+  napi_value parts = js_array(env, 5);
+  set_element(env, parts, 0, html);
+  set_element(env, parts, 1,
+              document.front_matter ? js_string(env, *document.front_matter) : js_null(env));
+  set_element(env, parts, 2, js_string(env, headings.depths));
+  set_element(env, parts, 3, js_string(env, headings.texts));
+  set_element(env, parts, 4, js_string(env, headings.ids));
+  return parts;
 }
 
 Outcome markdown_to_html(CallContext& context) {

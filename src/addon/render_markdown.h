@@ -1,6 +1,7 @@
-// markdownToHtml(source, options?) and renderMarkdown(source, options?): the
-// conversion of a string or of UTF-8 bytes with the options, returning the
-// HTML, or { html, headings, frontmatter }.
+// markdownToHtml(source, options?) and renderMarkdownParts(source, options?):
+// the conversion of a string or of UTF-8 bytes with the options, returning
+// the HTML, or the parts the package's renderMarkdown makes its
+// { html, headings, frontmatter } of (lib/native_addon.js).
 #pragma once
 
 #include "addon/call_context.h"
@@ -13,8 +14,9 @@ namespace tessaline::addon {
 enum class ResultShape { Html, Document };
 
 // The JavaScript value of a finished conversion: the HTML string, or the
-// object with the headings and the front matter. The HTML is moved out of
-// `document` into the string.
+// array [html, frontmatter or null, depths, texts, ids] with the headings
+// packed as packed_headings() says. The HTML is moved out of `document`
+// into the string.
 napi_value result_value(napi_env env, RenderedDocument& document, ResultShape shape);
 
 Outcome markdown_to_html(CallContext& context);

@@ -13,4 +13,10 @@ void convert_markdown(std::string_view source, MarkdownOptions options, std::str
   render_html(parser, html);
 }
 
+void convert_markdown(std::string_view source, MarkdownOptions options, ByteBuffer& html) {
+  html.reserve(html.size() + source.size() + source.size() / 4 + 64);
+  MarkdownParser parser(source, options);
+  render_html(parser, html);
+}
+
 }  // namespace tessaline

@@ -1,6 +1,9 @@
 #include "core/heading_slugs.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <functional>
 
 #include "html/slug_tables.h"
 #include "markdown/common/unicode.h"
@@ -12,6 +15,21 @@ using markdown::append_utf8;
 using markdown::decode_utf8;
 using markdown::DecodedChar;
 using markdown::kMalformedBase;
+
+// What each ASCII character becomes in a slug, 0 for one left out.
+constexpr std::array<char, 128> kAsciiSlug = [] {
+  std::array<char, 128> table{};
+  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<unsigned char>(c)] = c;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    table[static_cast<unsigned char>(c)] = static_cast<char>(c - 'A' + 'a');
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = c;
+  table['_'] = '_';
+  table['-'] = '-';
+  table[' '] = '-';
+  return table;
+}();
+
+bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 bool is_kept(std::uint32_t cp) {
   const auto* end = slug_tables::kKept + slug_tables::kKeptCount;
@@ -48,48 +66,83 @@ void append_non_ascii(std::uint32_t cp, std::string& out) {
 }  // namespace
 
 void append_slug(std::string_view text, std::string& out) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) < 0x80) {
-      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
-        out.push_back(c);
-      } else if (c >= 'A' && c <= 'Z') {
-        out.push_back(static_cast<char>(c - 'A' + 'a'));
-      } else if (c == ' ') {
-        out.push_back('-');
-      }
-      ++i;
-      continue;
+  // ASCII, most of any heading, goes through a small buffer: a table lookup
+  // and a store per character, one append per run.
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (from != end) {
+    char buffer[128];
+    char* to = buffer;
+    const char* const run_end = end - from > 128 ? from + 128 : end;
+    while (from != run_end && is_ascii(*from)) {
+      const char mapped = kAsciiSlug[static_cast<unsigned char>(*from++)];
+      *to = mapped;
+      to += mapped != 0;
     }
-    const DecodedChar decoded = decode_utf8(text, i);
+    out.append(buffer, to);
+    if (from == run_end) continue;
+    const DecodedChar decoded = decode_utf8(text, static_cast<std::size_t>(from - text.data()));
     // A byte that starts no valid sequence is left out.
     if (decoded.code_point < kMalformedBase) append_non_ascii(decoded.code_point, out);
-    i += decoded.length;
+    from += decoded.length;
   }
 }
 
 void HeadingSlugs::reserve(std::string_view id) {
-  if (!taken_.contains(id)) taken_.emplace(id);
+  const std::size_t hash = std::hash<std::string_view>{}(id);
+  const std::size_t position = find(id, hash);
+  if (table_[position] == kFree) take(position, id, hash);
 }
 
-std::string HeadingSlugs::unique_slug(std::string_view text) {
-  std::string base;
-  append_slug(text, base);
-  if (base.empty()) return base;
-  if (!taken_.contains(base)) {
-    taken_.insert(base);
-    return base;
+void HeadingSlugs::unique_slug(std::string_view text, std::string& slug) {
+  slug.clear();
+  append_slug(text, slug);
+  if (slug.empty()) return;
+  const std::size_t hash = std::hash<std::string_view>{}(slug);
+  const std::size_t position = find(slug, hash);
+  if (table_[position] == kFree) return take(position, slug, hash);
+  Entry& base = entries_[table_[position] - 1];
+  const std::size_t base_size = slug.size();
+  for (;;) {
+    char digits[20];
+    const auto written = std::to_chars(digits, digits + sizeof digits, ++base.last_suffix);
+    slug.resize(base_size);
+    slug += '-';
+    slug.append(digits, written.ptr);
+    const std::size_t candidate_hash = std::hash<std::string_view>{}(slug);
+    const std::size_t candidate = find(slug, candidate_hash);
+    // `base` is not used again: taking may move the entries.
+    if (table_[candidate] == kFree) return take(candidate, slug, candidate_hash);
   }
-  auto [entry, inserted] = suffixes_.try_emplace(base, 0);
-  std::string candidate;
-  do {
-    candidate = base;
-    candidate += '-';
-    candidate += std::to_string(++entry->second);
-  } while (taken_.contains(candidate));
-  taken_.insert(candidate);
-  return candidate;
+}
+
+std::size_t HeadingSlugs::find(std::string_view id, std::size_t hash) const {
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t position = hash & mask;; position = (position + 1) & mask) {
+    const std::size_t slot = table_[position];
+    if (slot == kFree) return position;
+    const Entry& entry = entries_[slot - 1];
+    if (entry.hash == hash && std::string_view(texts_).substr(entry.offset, entry.size) == id) {
+      return position;
+    }
+  }
+}
+
+void HeadingSlugs::take(std::size_t position, std::string_view id, std::size_t hash) {
+  entries_.push_back({texts_.size(), id.size(), hash, 0});
+  texts_.append(id);
+  table_[position] = entries_.size();
+  if (entries_.size() * 2 > table_.size()) grow();
+}
+
+void HeadingSlugs::grow() {
+  table_.assign(table_.size() * 2, kFree);
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t position = entries_[i].hash & mask;
+    while (table_[position] != kFree) position = (position + 1) & mask;
+    table_[position] = i + 1;
+  }
 }
 
 }  // namespace tessaline

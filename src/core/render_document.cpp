@@ -22,13 +22,13 @@ void render_document(std::string_view source, const DocumentOptions& options,
   }
   result.html.reserve(source.size() + source.size() / 4 + 64);
   MarkdownParser parser(source, options.dialect);
+  RenderOptions render = options.render;
+  std::optional<DocumentHeadings> headings;
   if (options.heading_ids || options.collect_headings) {
-    HeadingEvents events(parser, options.heading_ids,
-                         options.collect_headings ? &result.headings : nullptr);
-    render_html(events, result.html, options.render);
-  } else {
-    render_html(parser, result.html, options.render);
+    render.headings = &headings.emplace(options.heading_ids,
+                                        options.collect_headings ? &result.headings : nullptr);
   }
+  render_html(parser, result.html, render);
 }
 
 }  // namespace tessaline

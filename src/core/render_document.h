@@ -1,7 +1,7 @@
-// The conversion with every option: front matter taken off first, heading
-// identifiers and the headings list read from the event stream, the render
-// options handed to the renderer. With default options it is exactly
-// convert_markdown.
+// The conversion with every option: front matter taken off first, then the
+// renderer with the render options and, for heading identifiers and the
+// headings list, an observer of its headings. With default options it is
+// exactly convert_markdown.
 #pragma once
 
 #include <optional>

@@ -5,10 +5,7 @@
 #include <cstdint>
 
 #include "html/output_buffer.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd/bytes16.h"
 
 namespace tessaline {
 namespace {
@@ -50,33 +47,29 @@ constexpr std::array<bool, 128> make_url_safe_table() {
 
 constexpr std::array<bool, 128> kUrlSafe = make_url_safe_table();
 
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
 // One bit for each of the sixteen bytes at `p` that needs an entity.
 template <bool quotes>
 unsigned entity_mask(const char* p) {
-  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('&')),
-                                           _mm_cmpeq_epi8(chunk, _mm_set1_epi8('<'))),
-                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8('>')));
-  if constexpr (quotes) {
-    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
-                                           _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\''))));
-  }
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  using namespace simd;
+  const Bytes16 chunk = load16(p);
+  Bytes16 hits = ((chunk == splat16('&')) | (chunk == splat16('<'))) | (chunk == splat16('>'));
+  if constexpr (quotes) hits = hits | ((chunk == splat16('"')) | (chunk == splat16('\'')));
+  return lane_bits(hits);
 }
 #endif
 
 // Returns the first position at or after `p` whose byte has a non-zero
 // entry in `table`, or `end`; `begin` is the start of the whole text. The
-// SSE2 path tests sixteen bytes at a time against the characters that
+// vector path tests sixteen bytes at a time against the characters that
 // `quotes` adds to the set, and ends with one load that stops at `end` and
 // overlaps bytes already tested, so that the tail costs no byte-wise loop.
 // The scalar loop serves texts shorter than sixteen bytes and is the whole
-// scan where SSE2 is missing.
+// scan where there are no vectors.
 template <bool quotes>
 const char* find_next_entity(const char* p, const char* begin, const char* end,
                              const EntityTable& table) {
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
   if (end - begin >= 16) {
     while (end - p >= 16) {
       const unsigned mask = entity_mask<quotes>(p);

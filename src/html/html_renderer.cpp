@@ -107,6 +107,7 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
     case ElementKind::Heading:
       guarded("\n<");
       out_.append(heading_tag(event.level));
+      if (options_.headings != nullptr) open_observed_heading(event);
       if (event.heading() != nullptr) write_heading_decoration(*event.heading());
       literal(">");
       return;
@@ -201,6 +202,7 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       out_.append("\" alt=\"");
       image_title_ = event.title();
       image_depth_ = 1;
+      diverted_ = true;
       return;
   }
 }
@@ -298,6 +300,7 @@ void HtmlRenderer::write_alt_text(const RenderEvent& event) {
 
 void HtmlRenderer::close_image() {
   image_depth_ = 0;
+  diverted_ = in_observed_heading_;
   if (!image_title_.empty()) {
     out_.append("\" title=\"");
     escape_attribute(out_, image_title_);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,19 +31,23 @@ concept EventSource = requires(Source& source, RenderEvent& event) {
 
 // The state of one conversion's HTML output. Events are handed over one at a
 // time in stream order and written at once; `finish` ends the stream. The
-// renderer appends to `out`, never reads it back, and rejects no event.
+// renderer appends to `out`, never reads what it held before, and rejects no
+// event; the one thing it writes out of order is an identifier a heading
+// observer gives, put into the heading just written.
 class HtmlRenderer {
  public:
   explicit HtmlRenderer(std::string& out, const RenderOptions& options = {})
+      : out_(out), options_(options) {}
+  explicit HtmlRenderer(ByteBuffer& out, const RenderOptions& options = {})
       : out_(out), options_(options) {}
   HtmlRenderer(const HtmlRenderer&) = delete;
   HtmlRenderer& operator=(const HtmlRenderer&) = delete;
 
   void write(const RenderEvent& event) {
-    if (image_depth_ == 0) {
+    if (!diverted_) {
       write_event(event);
     } else {
-      write_alt_text(event);
+      write_diverted(event);
     }
   }
 
@@ -64,11 +69,15 @@ class HtmlRenderer {
   };
 
   void write_event(const RenderEvent& event);
+  void write_diverted(const RenderEvent& event);
   void write_open(const RenderEvent& event);
   void write_close(const RenderEvent& event);
   void write_alt_text(const RenderEvent& event);
   void close_image();
 
+  void open_observed_heading(const RenderEvent& event);
+  void close_observed_heading();
+  void observe_heading(const RenderEvent& event);
   void write_heading_decoration(const HeadingDecoration& decoration);
   void write_raw_html(const RenderEvent& event);
   void write_destination(const RenderEvent& event, UrlUse use);
@@ -103,14 +112,29 @@ class HtmlRenderer {
   // elements opened inside it, and the title written once it ends.
   std::size_t image_depth_ = 0;
   std::string_view image_title_;
+  // With a heading observer, while a heading is open: its level, written
+  // identifier and plain text so far, and where an identifier given to it
+  // goes (just after the tag name).
+  bool in_observed_heading_ = false;
+  std::uint8_t heading_level_ = 1;
+  std::optional<std::string_view> heading_written_id_;
+  std::string heading_text_;
+  std::size_t heading_id_position_ = 0;
+  std::string heading_id_attribute_;
+  // True inside an image description or an observed heading: such events go
+  // the slower way, through write_diverted, so that every other event pays
+  // one test for both.
+  bool diverted_ = false;
 };
 
 // Appends the HTML of every event of `source` to `out`. Never reads what
 // `out` held before and has no failure path.
 // A source that also hands out its events in batches (`next_batch`, an empty
 // span at the end) is read that way, which spares a copy of every event.
-template <EventSource Source>
-void render_html(Source& source, std::string& out, const RenderOptions& options = {}) {
+// `out` is a std::string or a ByteBuffer.
+template <EventSource Source, typename Output>
+requires std::same_as<Output, std::string> || std::same_as<Output, ByteBuffer>
+void render_html(Source& source, Output& out, const RenderOptions& options = {}) {
   HtmlRenderer renderer(out, options);
   if constexpr (requires {
                   { source.next_batch() } -> std::same_as<std::span<const RenderEvent>>;

@@ -1,22 +1,29 @@
-// The renderer's view of its output string: appends go through a cursor into
-// room that is made ahead of time, so that an append costs a bounds check
-// and a copy rather than a call into std::string. The string is grown in
-// steps and trimmed to what was written when the buffer is destroyed; only
-// the bytes written are ever touched beyond its old size. The string holds
-// exactly what was written after flush(), and once the buffer is destroyed.
+// The renderer's view of its output: appends go through a cursor into room
+// that is made ahead of time, so that an append costs a bounds check and a
+// copy rather than a call into the output's own type. The output is a
+// std::string, grown in steps and trimmed to what was written (only the
+// bytes written are ever touched beyond its old size), or a ByteBuffer,
+// which grows without clearing its new room. The output holds exactly what
+// was written after flush(), and once the buffer is destroyed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "html/byte_buffer.h"
 
 namespace tessaline {
 
 class OutputBuffer {
  public:
   explicit OutputBuffer(std::string& out)
-      : out_(out), cursor_(out.data() + out.size()), limit_(cursor_) {}
+      : string_(&out), cursor_(out.data() + out.size()), limit_(cursor_) {}
+  // The whole capacity of a ByteBuffer is room from the start.
+  explicit OutputBuffer(ByteBuffer& out)
+      : bytes_(&out), cursor_(out.data() + out.size()), limit_(out.data() + out.capacity()) {}
   ~OutputBuffer() { flush(); }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -37,10 +44,29 @@ class OutputBuffer {
     ++cursor_;
   }
 
-  // Trims the string to what has been written; appending may go on.
+  // The number of bytes written: a position for insert().
+  std::size_t size() const { return written(); }
+
+  // Puts `text`, which must not point into this buffer, at `position` (at
+  // most size()), moving what was written after it. Meant for short texts
+  // inserted near the end: the cost is the length of what is moved.
+  void insert(std::size_t position, std::string_view text) {
+    if (text.empty()) return;
+    room(text.size());
+    char* at = begin() + position;
+    std::memmove(at + text.size(), at, written() - position);
+    std::memcpy(at, text.data(), text.size());
+    cursor_ += text.size();
+  }
+
+  // Trims the output to what has been written; appending may go on.
   void flush() {
-    out_.resize(written());
-    cursor_ = limit_ = out_.data() + out_.size();
+    if (string_ != nullptr) {
+      string_->resize(written());
+      cursor_ = limit_ = string_->data() + string_->size();
+    } else {
+      bytes_->set_size(written());
+    }
   }
 
  private:
@@ -66,7 +92,8 @@ class OutputBuffer {
     std::memcpy(to, chunk, kSize);
   }
 
-  std::size_t written() const { return static_cast<std::size_t>(cursor_ - out_.data()); }
+  char* begin() const { return string_ != nullptr ? string_->data() : bytes_->data(); }
+  std::size_t written() const { return static_cast<std::size_t>(cursor_ - begin()); }
 
   char* room(std::size_t size) {
     if (static_cast<std::size_t>(limit_ - cursor_) < size) grow(size);
@@ -79,16 +106,26 @@ class OutputBuffer {
     // resize stays just ahead of the writing.
     constexpr std::size_t kStep = 64 * 1024;
     const std::size_t used = written();
+    if (bytes_ != nullptr) {
+      // Nothing to clear: the whole capacity is room, and it grows by half.
+      const std::size_t capacity = bytes_->capacity();
+      bytes_->reserve(std::max({used + size, capacity + capacity / 2, kStep}));
+      cursor_ = bytes_->data() + used;
+      limit_ = bytes_->data() + bytes_->capacity();
+      return;
+    }
     std::size_t step = kStep;
-    if (out_.capacity() > used + size && out_.capacity() - used < step)
-      step = out_.capacity() - used;
+    if (string_->capacity() > used + size && string_->capacity() - used < step)
+      step = string_->capacity() - used;
     if (step < size) step = size;
-    out_.resize(used + step);
-    cursor_ = out_.data() + used;
-    limit_ = out_.data() + out_.size();
+    string_->resize(used + step);
+    cursor_ = string_->data() + used;
+    limit_ = string_->data() + string_->size();
   }
 
-  std::string& out_;
+  // One of the two is the output.
+  std::string* string_ = nullptr;
+  ByteBuffer* bytes_ = nullptr;
   char* cursor_;
   char* limit_;
 };

@@ -1,9 +1,11 @@
 // What the renderer may do differently from plain CommonMark output: how raw
 // HTML is written, whether dangerous URLs and event-handler attributes are
-// dropped, and who writes the inside of code blocks.
+// dropped, who writes the inside of code blocks, and who is told of each
+// heading (and may give it an identifier).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,12 +31,30 @@ class CodeHighlighter {
   ~CodeHighlighter() = default;
 };
 
+// Told of each heading as the renderer closes it. The renderer gathers the
+// heading's plain text on the way (its texts, code spans and inline HTML as
+// written in the source, a space for each line break: an image's alt text
+// is made the same way), so that no one else has to look at its events.
+class HeadingObserver {
+ public:
+  // `level` is the heading's, 1 to 6; `written_id` the identifier of its
+  // attribute block. For a heading without one, the identifier to write on
+  // its opening tag, or an empty view for none; the view stays valid until
+  // the next call.
+  virtual std::string_view heading_closed(std::uint8_t level, std::string_view text,
+                                          std::optional<std::string_view> written_id) = 0;
+
+ protected:
+  ~HeadingObserver() = default;
+};
+
 struct RenderOptions {
   RawHtmlMode raw_html = RawHtmlMode::Keep;
   // Empty destinations for script, file and data URLs, and no heading
   // attribute whose name begins with "on".
   bool safe_urls = false;
   CodeHighlighter* highlighter = nullptr;
+  HeadingObserver* headings = nullptr;
 };
 
 }  // namespace tessaline

@@ -1,45 +1,44 @@
 #include "source/module_text.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd/bytes16.h"
 
 namespace tessaline::source {
 namespace {
 
 constexpr std::string_view kModuleStart = kModuleTextStart;
-constexpr std::string_view kModuleEnd = "`;";
+constexpr std::string_view kModuleEnd = kModuleTextEnd;
 
 // The scans below look at 16 bytes at a time: HTML has an escape every few
 // hundred bytes, so nearly all the work is in passing over plain runs.
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
 // A bit for each of the 16 bytes at `p` that is a backslash, backtick,
 // dollar sign or carriage return.
 unsigned special_bits(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
-                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  using namespace simd;
+  const Bytes16 bytes = load16(p);
+  return lane_bits(((bytes == splat16('\\')) | (bytes == splat16('`'))) |
+                   ((bytes == splat16('$')) | (bytes == splat16('\r'))));
 }
 
-// A bit for each of the 16 bytes at `p` that takes a backslash: reads
-// p[16] as well, for the brace after a dollar sign.
+// 0xFF for each of the 16 bytes at `p` that takes a backslash: reads p[16]
+// as well, for the brace after a dollar sign.
+simd::Bytes16 escape_mask(const char* p) {
+  using namespace simd;
+  const Bytes16 bytes = load16(p);
+  const Bytes16 substitution = (bytes == splat16('$')) & (load16(p + 1) == splat16('{'));
+  return ((bytes == splat16('\\')) | (bytes == splat16('`'))) |
+         (substitution | (bytes == splat16('\r')));
+}
+
+// A bit for each of those bytes.
 unsigned escape_bits(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  const __m128i substitution = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
-                                             _mm_cmpeq_epi8(next, _mm_set1_epi8('{')));
-  const __m128i hits =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
-                   _mm_or_si128(substitution, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  return simd::lane_bits(escape_mask(p));
 }
 #endif
 
@@ -51,7 +50,7 @@ bool is_special(char c) { return c == '\\' || c == '`' || c == '$' || c == '\r';
 std::size_t find_special(std::string_view text, std::size_t from) {
   const char* data = text.data();
   std::size_t i = from;
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
   for (; i + 16 <= text.size(); i += 16) {
     if (const unsigned bits = special_bits(data + i)) return i + std::countr_zero(bits);
   }
@@ -69,22 +68,95 @@ bool needs_backslash(std::string_view html, std::size_t i) {
   return html[i] != '$' || (i + 1 < html.size() && html[i + 1] == '{');
 }
 
-#if defined(__SSE2__)
-// The escapes in the 16-byte blocks of `html` that a block after them
-// can still be read from; the caller counts the rest byte by byte.
-template <typename Count>
-std::size_t count_block_escapes(std::string_view html, Count count_bits) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i + 17 <= html.size(); i += 16) {
-    count += count_bits(escape_bits(html.data() + i));
-  }
-  return count;
+// What measure_module_text adds up, block by block and byte by byte.
+struct Tally {
+  std::size_t escapes = 0;
+  std::size_t ascii = 0;
+  std::size_t three_byte = 0;  // leads of three-byte sequences
+  // The least of 2 * units written - bytes read over the text so far,
+  // counted from the start of the module text: how far ahead the UTF-16
+  // form written in place would be of the bytes still to be read.
+  std::ptrdiff_t lead = static_cast<std::ptrdiff_t>(kModuleStart.size());
+  std::ptrdiff_t least_lead = lead;
+};
+
+#if TESSALINE_BYTES16
+// 0xFF in each lane of `bytes` that leads a three-byte sequence.
+simd::Bytes16 three_byte_leads(simd::Bytes16 bytes) {
+  return simd::high_nibbles(bytes) == simd::splat16(0x0E);
 }
 
+// 0xFF in each lane of `bytes` that is not ASCII.
+simd::Bytes16 high_bytes(simd::Bytes16 bytes) {
+  const simd::Bytes16 high_bit = simd::splat16(static_cast<char>(0x80));
+  return (bytes & high_bit) == high_bit;
+}
+
+// Tallies the 16-byte blocks from `begin` to `end` one at a time, keeping
+// the least lead at each block.
+template <typename Count>
+void tally_each_block(const char* begin, const char* end, Tally& tally, Count count_bits) {
+  for (const char* p = begin; p < end; p += 16) {
+    const simd::Bytes16 bytes = simd::load16(p);
+    const std::size_t escapes = count_bits(escape_bits(p));
+    const std::size_t ascii = 16 - count_bits(simd::lane_bits(bytes));
+    const std::size_t threes = count_bits(simd::lane_bits(three_byte_leads(bytes)));
+    tally.escapes += escapes;
+    tally.ascii += ascii;
+    tally.three_byte += threes;
+    // Within the block the lead drops by at most its three-byte leads.
+    tally.least_lead = std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
+    tally.lead +=
+        static_cast<std::ptrdiff_t>(ascii + 2 * escapes) - static_cast<std::ptrdiff_t>(threes);
+  }
+}
+
+// Tallies the 16-byte blocks of `html` that a block after them can still
+// be read from, and returns where the caller goes on byte by byte. Runs of
+// up to 255 blocks are counted in byte lanes; only a run whose three-byte
+// leads could take the lead below zero is looked at block by block.
+template <typename Count>
+std::size_t tally_blocks(std::string_view html, Tally& tally, Count count_bits) {
+  using namespace simd;
+  const char* data = html.data();
+  const std::size_t blocks_end = html.size() >= 17 ? (html.size() - 17) / 16 * 16 + 16 : 0;
+  for (std::size_t i = 0; i < blocks_end;) {
+    const std::size_t run_end = std::min(blocks_end, i + 255 * 16);
+    Bytes16 high = zero16();
+    Bytes16 three = zero16();
+    Bytes16 escapes = zero16();
+    for (std::size_t j = i; j < run_end; j += 16) {
+      const Bytes16 bytes = load16(data + j);
+      // Each comparison gives -1 where it holds, so subtracting counts.
+      high = high - high_bytes(bytes);
+      three = three - three_byte_leads(bytes);
+      escapes = escapes - escape_mask(data + j);
+    }
+    const std::size_t threes = sum_lanes(three);
+    if (tally.lead < static_cast<std::ptrdiff_t>(threes)) {
+      tally_each_block(data + i, data + run_end, tally, count_bits);
+    } else {
+      const std::size_t ascii = run_end - i - sum_lanes(high);
+      const std::size_t escape_count = sum_lanes(escapes);
+      tally.escapes += escape_count;
+      tally.ascii += ascii;
+      tally.three_byte += threes;
+      tally.least_lead =
+          std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
+      tally.lead += static_cast<std::ptrdiff_t>(ascii + 2 * escape_count) -
+                    static_cast<std::ptrdiff_t>(threes);
+    }
+    i = run_end;
+  }
+  return blocks_end;
+}
+
+#if defined(TESSALINE_BYTES16_SSE2)
 // The baseline x86-64 has no popcnt instruction, so std::popcount is a
 // library call there; nearly every machine has it, and it is checked once.
-__attribute__((target("popcnt"))) std::size_t count_block_escapes_popcnt(std::string_view html) {
-  return count_block_escapes(html, [](unsigned bits) { return __builtin_popcount(bits); });
+__attribute__((target("popcnt"))) std::size_t tally_blocks_popcnt(std::string_view html,
+                                                                  Tally& tally) {
+  return tally_blocks(html, tally, [](unsigned bits) { return __builtin_popcount(bits); });
 }
 
 const bool kHavePopcnt = [] {
@@ -92,23 +164,51 @@ const bool kHavePopcnt = [] {
   return __builtin_cpu_supports("popcnt") != 0;
 }();
 #endif
+#endif
 
-// The number of backslashes that escaping `html` adds.
-std::size_t count_escapes(std::string_view html) {
-  const char* data = html.data();
-  std::size_t count = 0;
+}  // namespace
+
+ModuleTextShape measure_module_text(std::string_view html) {
+  const auto* data = reinterpret_cast<const unsigned char*>(html.data());
+  Tally tally;
   std::size_t i = 0;
-#if defined(__SSE2__)
-  count = kHavePopcnt
-              ? count_block_escapes_popcnt(html)
-              : count_block_escapes(html, [](unsigned bits) { return std::popcount(bits); });
-  if (html.size() >= 17) i = (html.size() - 17) / 16 * 16 + 16;
+#if TESSALINE_BYTES16
+  const auto popcount = [](unsigned bits) { return std::popcount(bits); };
+#if defined(TESSALINE_BYTES16_SSE2)
+  i = kHavePopcnt ? tally_blocks_popcnt(html, tally) : tally_blocks(html, tally, popcount);
+#else
+  i = tally_blocks(html, tally, popcount);
+#endif
 #endif
   for (; i < html.size(); ++i) {
-    if (is_special(data[i]) && needs_backslash(html, i)) ++count;
+    const unsigned char byte = data[i];
+    if (byte < 0x80) {
+      const bool escape = is_special(static_cast<char>(byte)) && needs_backslash(html, i);
+      ++tally.ascii;
+      tally.escapes += escape;
+      tally.lead += escape ? 3 : 1;
+    } else if ((byte & 0xF0) == 0xE0) {
+      ++tally.three_byte;
+      tally.least_lead = std::min(tally.least_lead, tally.lead - 1);
+      --tally.lead;
+    }
   }
-  return count;
+  tally.least_lead = std::min(tally.least_lead, tally.lead);
+  ModuleTextShape shape;
+  shape.escapes = tally.escapes;
+  shape.ascii = tally.ascii == html.size();
+  // Every sequence gives 2 * units - bytes: 1 for a plain ASCII byte, 3 for
+  // an escaped one, -1 for a three-byte sequence and 0 for the others.
+  const std::ptrdiff_t excess = static_cast<std::ptrdiff_t>(tally.ascii + 2 * tally.escapes) -
+                                static_cast<std::ptrdiff_t>(tally.three_byte);
+  shape.units = kModuleStart.size() +
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(html.size()) + excess) / 2 +
+                kModuleEnd.size();
+  shape.fits_in_place = tally.least_lead >= 0;
+  return shape;
 }
+
+namespace {
 
 // The position of the last backslash, backtick, dollar sign or carriage
 // return before `end`
@@ -116,7 +216,7 @@ std::size_t count_escapes(std::string_view html) {
 std::size_t find_special_before(std::string_view text, std::size_t begin, std::size_t end) {
   const char* data = text.data();
   std::size_t i = end;
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
   for (; i >= begin + 16; i -= 16) {
     if (const unsigned bits = special_bits(data + i - 16)) {
       return i - 16 + (31 - std::countl_zero(bits));
@@ -160,11 +260,18 @@ std::string build_module_text(std::string_view html) {
 }
 
 void finish_module_text_in_place(std::string& text) {
-  const std::size_t html_start = kModuleStart.size();
+  finish_module_text_in_place(
+      text, measure_module_text(std::string_view(text).substr(kModuleStart.size())).escapes);
+}
+
+void finish_module_text_in_place(std::string& text, std::size_t added) {
   const std::size_t html_end = text.size();
-  const std::size_t added = count_escapes(std::string_view(text).substr(html_start));
   text.resize(html_end + added + kModuleEnd.size());
-  char* data = text.data();
+  finish_module_text_in_place(text.data(), html_end, added);
+}
+
+void finish_module_text_in_place(char* data, std::size_t html_end, std::size_t added) {
+  const std::size_t html_start = kModuleStart.size();
   std::memcpy(data + html_end + added, kModuleEnd.data(), kModuleEnd.size());
   // [html_start, end) is the HTML not yet moved, `to` the end of its place.
   // The bytes from `to` on are written; as `to` stays past `end` while

@@ -7,14 +7,14 @@
 #include "source/nul_bytes.h"
 
 namespace tessaline::source {
+std::size_t html_room(std::string_view source) {
+  return source.size() + source.size() / 4 + 2 * count_nul_bytes(source) + 64;
+}
 
 std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form) {
   try {
     std::string text(form == ResultForm::ModuleText ? kModuleTextStart : "");
-    // The room convert_markdown() would reserve, plus what the NULs add, so
-    // that a source of many NULs does not grow the HTML step by step.
-    const std::size_t size = source.view().size();
-    text.reserve(text.size() + size + size / 4 + 2 * count_nul_bytes(source.view()) + 64);
+    text.reserve(text.size() + html_room(source.view()));
     convert_markdown(source.view(), MarkdownOptions::for_extensions(extensions), text);
     source = SourceText();
     if (form == ResultForm::ModuleText) finish_module_text_in_place(text);

@@ -17,4 +17,9 @@ enum class ResultForm { Html, ModuleText };
 // HTML and the module text are never held at once.
 std::optional<std::string> convert_source(SourceText source, bool extensions, ResultForm form);
 
+// The room to reserve for the HTML of `source`: what convert_markdown()
+// would reserve, plus what its NULs add, so that a source of many NULs
+// does not grow the HTML step by step.
+std::size_t html_room(std::string_view source);
+
 }  // namespace tessaline::source

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,25 +34,60 @@ bool is_ascii(std::string_view text) {
   return high < 0x80;
 }
 
-std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
+namespace {
+
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `p` that the loop below cannot widen
+// as it is: a byte of a longer sequence, and with `kEscaped` a backslash,
+// backtick, dollar sign or carriage return.
+template <bool kEscaped>
+unsigned bytes_to_stop_at(__m128i bytes) {
+  unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  if constexpr (kEscaped) {
+    const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`'))),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    bits |= static_cast<unsigned>(_mm_movemask_epi8(specials));
+  }
+  return bits;
+}
+#endif
+
+// Writes the units of an ASCII byte that is special in a template literal:
+// the escape and the byte, or "\r" for a carriage return. A dollar sign
+// only takes a backslash before a brace. Returns the new end of the output.
+char16_t* write_template_special(unsigned char byte, const unsigned char* next,
+                                 const unsigned char* end, char16_t* to) {
+  if (byte == '$' && (next == end || *next != '{')) {
+    *to++ = u'$';
+    return to;
+  }
+  *to++ = u'\\';
+  *to++ = byte == '\r' ? u'r' : static_cast<char16_t>(byte);
+  return to;
+}
+
+template <bool kEscaped>
+std::optional<std::size_t> transcode(std::string_view utf8, char16_t* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const unsigned char* end = p + utf8.size();
   char16_t* to = out;
   while (p < end) {
 #if defined(__SSE2__)
     // Sixteen bytes widen to sixteen units by interleaving with zeros; of a
-    // block that is not all ASCII only the ASCII bytes before the first
-    // other one are kept. The stores stay inside `out`: no more units have
-    // been written than bytes read, and sixteen bytes are left to read.
+    // block with a byte to stop at only the bytes before it are kept. The
+    // stores stay inside `out`: no more units have been written than bytes
+    // read (and escapes added), and sixteen bytes are left to read.
     while (end - p >= 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i zero = _mm_setzero_si128();
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
-      if (const unsigned others = static_cast<unsigned>(_mm_movemask_epi8(bytes))) {
-        const int ascii = std::countr_zero(others);
-        p += ascii;
-        to += ascii;
+      if (const unsigned stops = bytes_to_stop_at<kEscaped>(bytes)) {
+        const int plain = std::countr_zero(stops);
+        p += plain;
+        to += plain;
         break;
       }
       p += 16;
@@ -62,8 +98,12 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
     // One sequence at a time until the next block of plain ASCII.
     const unsigned char lead = *p;
     if (lead < 0x80) {
-      *to++ = lead;
       ++p;
+      if (kEscaped && (lead == '\\' || lead == '`' || lead == '$' || lead == '\r')) {
+        to = write_template_special(lead, p, end, to);
+      } else {
+        *to++ = lead;
+      }
       continue;
     }
     const std::size_t left = static_cast<std::size_t>(end - p);
@@ -93,6 +133,94 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
     }
   }
   return static_cast<std::size_t>(to - out);
+}
+
+}  // namespace
+
+std::optional<std::size_t> utf8_to_utf16(std::string_view utf8, char16_t* out) {
+  return transcode<false>(utf8, out);
+}
+
+namespace {
+
+// Stores `unit` in the two bytes before `to` and returns their start.
+char* put_unit_before(char* to, char16_t unit) {
+  to -= sizeof unit;
+  std::memcpy(to, &unit, sizeof unit);
+  return to;
+}
+
+}  // namespace
+
+bool utf8_to_utf16_in_place(char* data, std::size_t size, std::size_t plain, std::size_t units) {
+  // [begin, p) is still to be read; the units written so far start at `to`.
+  // Every write is checked to start at or after `p`, so that no byte is
+  // overwritten before it has been read, whatever the bytes are.
+  char* to = data + 2 * units;
+  const char* const begin = data + plain;
+  const char* p = data + size;
+  // Whether the byte after the one being read is a brace, which that byte's
+  // units may already have overwritten.
+  bool brace_follows = false;
+  while (p > begin) {
+#if defined(__SSE2__)
+    // Sixteen bytes widen to sixteen units; of a block with a byte to stop
+    // at, only the bytes after the last one are kept. The store is 32 bytes
+    // at or after `p`, so it overwrites nothing still to be read.
+    while (p - begin >= 16 && to - p >= 32) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 16));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 32), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 16), _mm_unpackhi_epi8(bytes, zero));
+      if (const unsigned stops = bytes_to_stop_at<true>(bytes)) {
+        const int kept = std::countl_zero(stops << 16);
+        if (kept > 0) brace_follows = p[-kept] == '{';
+        p -= kept;
+        to -= 2 * kept;
+        break;
+      }
+      brace_follows = p[-16] == '{';
+      p -= 16;
+      to -= 32;
+    }
+    if (p == begin) break;
+#endif
+    const auto last = static_cast<unsigned char>(p[-1]);
+    if (last < 0x80) {
+      --p;
+      const bool special =
+          last == '\\' || last == '`' || last == '\r' || (last == '$' && brace_follows);
+      if (to - p < (special ? 4 : 2)) return false;
+      to = put_unit_before(to, last == '\r' ? u'r' : static_cast<char16_t>(last));
+      if (special) to = put_unit_before(to, u'\\');
+      brace_follows = last == '{';
+      continue;
+    }
+    // The lead byte of the sequence that ends at `p`.
+    const char* q = p - 1;
+    while (p - q < 4 && q > begin && is_continuation(static_cast<unsigned char>(*q))) --q;
+    char16_t decoded[2];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(q);
+    const std::optional<std::size_t> count =
+        transcode<false>(std::string_view(q, static_cast<std::size_t>(p - q)), decoded);
+    if (!count || *count == 0 || bytes[0] < 0x80) return false;
+    if (to - q < static_cast<std::ptrdiff_t>(2 * *count)) return false;
+    for (std::size_t k = *count; k > 0; --k) to = put_unit_before(to, decoded[k - 1]);
+    p = q;
+    brace_follows = false;
+  }
+  // The plain start, one byte at a time: each unit lands at twice the
+  // byte's offset, never before it.
+  while (p > data) {
+    --p;
+    if (to - p < 2) return false;
+    to = put_unit_before(to, static_cast<unsigned char>(*p));
+  }
+  return to == data;
+}
+
+std::optional<std::size_t> utf8_to_utf16_template_escaped(std::string_view utf8, char16_t* out) {
+  return transcode<true>(utf8, out);
 }
 
 namespace {

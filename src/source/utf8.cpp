@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd/bytes16.h"
 
 namespace tessaline::source {
 namespace {
@@ -24,14 +22,13 @@ std::uint64_t load_word(const unsigned char* p) {
 // file is mostly ASCII, so this loop is where the validation spends its time.
 const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
   static_assert(std::endian::native == std::endian::little);
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
   while (end - p >= 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) {
+    const simd::Bytes16 low = simd::load16(p);
+    const simd::Bytes16 high = simd::load16(p + 16);
+    if (simd::lane_bits(low | high) != 0) {
       // The sign bits mark the bytes that are not ASCII.
-      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(low)) |
-                            static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
+      const unsigned bits = simd::lane_bits(low) | simd::lane_bits(high) << 16;
       return p + std::countr_zero(bits);
     }
     p += 32;

@@ -1,6 +1,7 @@
 // The module's C interface. One conversion at a time: the wrapper asks for
-// a source buffer, writes the UTF-8 bytes into it, converts, reads the
-// result through the words of tessaline_result, and releases it. Between
+// a source buffer, writes the UTF-8 bytes into it (or a string's UTF-16
+// code units, see tessaline_convert_utf16), converts, reads the result
+// through the words of tessaline_result, and releases it. Between
 // calls the module holds nothing but the freed heap, which the next call
 // reuses.
 #include <cstdint>
@@ -75,29 +76,8 @@ bool is_default(const DocumentOptions& options) {
          options.render.raw_html == RawHtmlMode::Keep && !options.render.safe_urls;
 }
 
-}  // namespace
-}  // namespace tessaline::wasm
-
-using namespace tessaline;
-using namespace tessaline::wasm;
-
-extern "C" {
-
-// A buffer for a source of up to `capacity` bytes, replacing the one
-// before; 0 when the memory cannot be had.
-__attribute__((export_name("tessaline_source"))) char* tessaline_source(std::uint32_t capacity) {
-  State& s = state();
-  s.source = source::SourceText();
-  if (!s.source.set_capacity(capacity)) return nullptr;
-  // An empty text has no buffer; any address that is not 0 will do.
-  return capacity == 0 ? reinterpret_cast<char*>(&s.words) : s.source.data();
-}
-
-// Converts the `size` bytes written into the buffer; a ConversionStatus.
-__attribute__((export_name("tessaline_convert"))) std::int32_t tessaline_convert(
-    std::uint32_t size, std::uint32_t flags) {
-  State& s = state();
-  s.source.grow_size(size);
+// Converts the text in s.source as `flags` ask; a ConversionStatus.
+std::int32_t convert_text(State& s, std::uint32_t flags) {
   if ((flags & kCheckUtf8) != 0 && !source::is_valid_utf8(s.source.view())) {
     s.source = source::SourceText();
     return kInvalidUtf8;
@@ -138,6 +118,45 @@ __attribute__((export_name("tessaline_convert"))) std::int32_t tessaline_convert
   s.words.html = address(s.document.html.data());
   s.words.html_size = static_cast<std::uint32_t>(s.document.html.size());
   return kConverted;
+}
+
+}  // namespace
+}  // namespace tessaline::wasm
+
+using namespace tessaline;
+using namespace tessaline::wasm;
+
+extern "C" {
+
+// A buffer for a source of up to `capacity` bytes, replacing the one
+// before; 0 when the memory cannot be had.
+__attribute__((export_name("tessaline_source"))) char* tessaline_source(std::uint32_t capacity) {
+  State& s = state();
+  s.source = source::SourceText();
+  if (!s.source.set_capacity(capacity)) return nullptr;
+  // An empty text has no buffer; any address that is not 0 will do.
+  return capacity == 0 ? reinterpret_cast<char*>(&s.words) : s.source.data();
+}
+
+// Converts the `size` bytes written into the buffer; a ConversionStatus.
+__attribute__((export_name("tessaline_convert"))) std::int32_t tessaline_convert(
+    std::uint32_t size, std::uint32_t flags) {
+  State& s = state();
+  s.source.grow_size(size);
+  return convert_text(s, flags);
+}
+
+// Converts the `units` UTF-16 code units of a string, written `units` bytes
+// into a buffer of at least 3 * `units` bytes: they become UTF-8 in place,
+// then as tessaline_convert.
+__attribute__((export_name("tessaline_convert_utf16"))) std::int32_t tessaline_convert_utf16(
+    std::uint32_t units, std::uint32_t flags) {
+  State& s = state();
+  if (units > 0) {
+    auto* bytes = reinterpret_cast<unsigned char*>(s.source.data());
+    s.source.grow_size(utf16_to_utf8(bytes + units, units, bytes));
+  }
+  return convert_text(s, flags & ~kCheckUtf8);
 }
 
 // The address of the last result's words (ResultWords).

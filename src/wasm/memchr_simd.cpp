@@ -1,19 +1,19 @@
 // memchr 16 bytes at a time, in place of the C library's word loop; the
-// parser looks for line endings and markers with it. Compiled with
-// -msimd128 and outside link-time optimisation (see CMakeLists.txt), so
+// parser looks for line endings and markers with it. Compiled outside
+// link-time optimisation and without builtins (see CMakeLists.txt), so
 // that the compiler neither turns it back into a call to itself nor drops it
 // before the calls to the C function are made.
-#include <wasm_simd128.h>
-
 #include <cstddef>
+
+#include "simd/bytes16.h"
 
 extern "C" void* memchr(const void* source, int value, std::size_t size) {
   const unsigned char* p = static_cast<const unsigned char*>(source);
   const unsigned char target = static_cast<unsigned char>(value);
-  const v128_t wanted = wasm_i8x16_splat(static_cast<signed char>(target));
+  const tessaline::simd::Bytes16 wanted = tessaline::simd::splat16(static_cast<char>(target));
   std::size_t i = 0;
   while (i + 16 <= size) {
-    const int found = wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(p + i), wanted));
+    const unsigned found = tessaline::simd::lane_bits(tessaline::simd::load16(p + i) == wanted);
     if (found != 0) return const_cast<unsigned char*>(p + i + __builtin_ctz(found));
     i += 16;
   }

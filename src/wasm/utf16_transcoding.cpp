@@ -1,9 +1,13 @@
-// Compiled with -msimd128 (see CMakeLists.txt): ASCII runs, almost all of
-// an HTML result, are checked and widened 16 bytes at a time; the rest goes
-// code point by code point with the full well-formedness checks.
+// ASCII runs, almost all of a Markdown source and of its HTML, are checked
+// and widened or narrowed 16 at a time; the rest goes code point by code
+// point, with the full well-formedness checks from UTF-8.
 #include "wasm/utf16_transcoding.h"
 
 #include <wasm_simd128.h>
+
+#include <cstring>
+
+#include "simd/bytes16.h"
 
 namespace tessaline::wasm {
 namespace {
@@ -62,7 +66,7 @@ bool all_ascii(v128_t bytes) { return wasm_i8x16_bitmask(bytes) == 0; }
 std::size_t ascii_prefix(const unsigned char* text, std::size_t size) {
   std::size_t i = 0;
   while (i + 16 <= size) {
-    const int high_bits = wasm_i8x16_bitmask(wasm_v128_load(text + i));
+    const unsigned high_bits = simd::lane_bits(simd::load16(text + i));
     if (high_bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(high_bits));
     i += 16;
   }
@@ -96,6 +100,62 @@ std::optional<std::size_t> utf8_to_utf16(const unsigned char* text, std::size_t 
     }
   }
   return units;
+}
+
+std::size_t utf16_to_utf8(const unsigned char* text, std::size_t units, unsigned char* out) {
+  const v128_t not_ascii = wasm_i16x8_splat(static_cast<std::int16_t>(0xFF80));
+  auto unit_at = [text](std::size_t i) {
+    char16_t unit;
+    std::memcpy(&unit, text + 2 * i, sizeof unit);
+    return static_cast<std::uint32_t>(unit);
+  };
+  std::size_t i = 0;
+  std::size_t written = 0;
+  while (i < units) {
+    // Both halves are loaded before the store, which may reach into the
+    // bytes they came from.
+    if (i + 16 <= units) {
+      const v128_t low = wasm_v128_load(text + 2 * i);
+      const v128_t high = wasm_v128_load(text + 2 * i + 16);
+      if (!wasm_v128_any_true(wasm_v128_and(wasm_v128_or(low, high), not_ascii))) {
+        wasm_v128_store(out + written, wasm_u8x16_narrow_i16x8(low, high));
+        i += 16;
+        written += 16;
+        continue;
+      }
+    }
+    // Up to the next 16-unit step, one code point at a time.
+    const std::size_t stop = i + 16 < units ? i + 16 : units;
+    while (i < stop) {
+      std::uint32_t code = unit_at(i++);
+      if (code < 0x80) {
+        out[written++] = static_cast<unsigned char>(code);
+        continue;
+      }
+      if (code < 0x800) {
+        out[written++] = static_cast<unsigned char>(0xC0 | code >> 6);
+        out[written++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        continue;
+      }
+      if (code >= 0xD800 && code <= 0xDFFF) {
+        const std::uint32_t next = i < units ? unit_at(i) : 0;
+        if (code <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+          ++i;
+          code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+          out[written++] = static_cast<unsigned char>(0xF0 | code >> 18);
+          out[written++] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+          out[written++] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+          out[written++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+          continue;
+        }
+        code = 0xFFFD;
+      }
+      out[written++] = static_cast<unsigned char>(0xE0 | code >> 12);
+      out[written++] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      out[written++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    }
+  }
+  return written;
 }
 
 }  // namespace tessaline::wasm

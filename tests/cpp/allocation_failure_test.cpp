@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "core/convert.h"
 #include "test_support.h"
@@ -47,7 +48,21 @@ constexpr std::string_view kDocument =
     "<div>\nblock\n</div>\n\n***\n\n![image *alt*](/i.png) "
     "<http://auto.link> \\*escaped\\*\n";
 
-TEST(AllocationFailure, EveryFailedAllocationIsABadAllocAndTheNextCallWorks) {
+// Converts into a std::string, or into a ByteBuffer (whose own memory comes
+// from realloc and is not counted), and gives the HTML.
+template <typename Output>
+std::string convert_into(std::string_view source, MarkdownOptions options) {
+  Output html;
+  convert_markdown(source, options, html);
+  if constexpr (std::is_same_v<Output, ByteBuffer>) {
+    return std::string(html.view());
+  } else {
+    return html;
+  }
+}
+
+template <typename Output>
+void expect_failures_are_bad_allocs() {
   for (const MarkdownOptions options : {MarkdownOptions::plain(), MarkdownOptions::extended()}) {
     const std::string expected = convert(kDocument, options);
     long failures = 0;
@@ -56,7 +71,7 @@ TEST(AllocationFailure, EveryFailedAllocationIsABadAllocAndTheNextCallWorks) {
       allocations_left = allowed;
       bool failed = false;
       try {
-        convert_markdown(kDocument, options, html);
+        html = convert_into<Output>(kDocument, options);
       } catch (const std::bad_alloc&) {
         failed = true;
       }
@@ -71,6 +86,11 @@ TEST(AllocationFailure, EveryFailedAllocationIsABadAllocAndTheNextCallWorks) {
     }
     EXPECT_GT(failures, 10);
   }
+}
+
+TEST(AllocationFailure, EveryFailedAllocationIsABadAllocAndTheNextCallWorks) {
+  expect_failures_are_bad_allocs<std::string>();
+  expect_failures_are_bad_allocs<ByteBuffer>();
 }
 
 }  // namespace

@@ -291,6 +291,76 @@ TEST(HtmlRenderer, HeadingDecoration) {
   });
 }
 
+// Notes what each heading gave it and answers with a fixed identifier.
+class RecordingObserver final : public HeadingObserver {
+ public:
+  explicit RecordingObserver(std::string_view answer) : answer_(answer) {}
+  std::string_view heading_closed(std::uint8_t level, std::string_view text,
+                                  std::optional<std::string_view> written_id) override {
+    told.push_back(std::to_string(level) + "|" + std::string(text) + "|" +
+                   (written_id ? std::string(*written_id) : "none"));
+    return answer_;
+  }
+  std::vector<std::string> told;
+
+ private:
+  std::string_view answer_;
+};
+
+TEST(HtmlRenderer, HeadingObserver) {
+  HeadingDecoration classes;
+  classes.classes = {"k"};
+  classes.attributes = {{"data-x", "1"}};
+  HeadingDecoration written;
+  written.id = "w";
+  struct ObserverCase {
+    const char* name;
+    std::string_view answer;
+    std::vector<RenderEvent> events;
+    std::string_view html;
+    std::vector<std::string> told;
+  };
+  const std::vector<ObserverCase> cases = {
+      {"TextOfEveryInlineKindBeforeTheClasses",
+       "x\"<",
+       {heading_open(2, &classes), text("a "), open(E::Emphasis), text("b"), close(E::Emphasis),
+        code_span("c"), soft_break(), image_open("i"), text("alt"), close(E::Image),
+        inline_raw("<i>"), hard_break(), text("z"), heading_close(2), open(E::Paragraph), text("p"),
+        close(E::Paragraph)},
+       "<h2 id=\"x&quot;&lt;\" class=\"k\" data-x=\"1\">a <em>b</em><code>c</code>\n"
+       "<img src=\"i\" alt=\"alt\" /><i><br />\nz</h2>\n<p>p</p>\n",
+       {"2|a bc alt<i> z|none"}},
+      {"WrittenIdKeptAndAnswerIgnored",
+       "other",
+       {heading_open(1, &written), text("T"), heading_close(1)},
+       "<h1 id=\"w\">T</h1>\n",
+       {"1|T|w"}},
+      {"EmptyAnswerWritesNoId",
+       "",
+       {heading_open(3), text("A"), heading_close(3), heading_open(4), heading_close(4)},
+       "<h3>A</h3>\n<h4></h4>\n",
+       {"3|A|none", "4||none"}},
+      {"EachHeadingStartsAfresh",
+       "s",
+       {heading_open(1), text("one"), heading_close(1), open(E::Paragraph), text("mid"),
+        close(E::Paragraph), heading_open(2), text("two"), heading_close(2)},
+       "<h1 id=\"s\">one</h1>\n<p>mid</p>\n<h2 id=\"s\">two</h2>\n",
+       {"1|one|none", "2|two|none"}},
+      {"SourceExhaustedInsideHeading", "s", {heading_open(1), text("T")}, "<h1>T", {}},
+  };
+  for (const ObserverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingObserver observer(c.answer);
+    RenderOptions options;
+    options.headings = &observer;
+    VectorSource source(c.events);
+    std::string out;
+    render_html(source, out, options);
+    EXPECT_EQ(out, c.html);
+    EXPECT_EQ(observer.told, c.told);
+  }
+}
+
 TEST(HtmlRenderer, RawHtml) {
   expect_cases({
       {"BlockThenParagraph",

@@ -32,6 +32,8 @@ struct Document {
 std::vector<Document> documents() {
   const std::string ascii = repeated("word ", 1000) + "word";
   const std::string wide = repeated("w\xC3\xA9 \xE2\x82\xAC ", 600) + "\xF0\x9F\x98\x80";
+  // Past a MiB of UTF-16, which is written over the UTF-8 bytes.
+  const std::string huge = repeated("w\xC3\xA9 \xE2\x82\xAC ", 120000) + "\xF0\x9F\x98\x80";
   return {
       {"empty", "", "export default ``;", "napi_create_string_utf8"},
       {"short", "\xC3\xA9t\xC3\xA9", "export default `<p>\xC3\xA9t\xC3\xA9</p>\n`;",
@@ -42,6 +44,8 @@ std::vector<Document> documents() {
        "export default `<p><code>\\${</code>\\\\" + ascii + "</p>\n`;",
        "node_api_create_external_string_latin1"},
       {"long non-ASCII", wide, "export default `<p>" + wide + "</p>\n`;",
+       "node_api_create_external_string_utf16"},
+      {"huge non-ASCII", huge, "export default `<p>" + huge + "</p>\n`;",
        "node_api_create_external_string_utf16"},
   };
 }
@@ -73,7 +77,7 @@ TEST(ResultString, IsTheSameWhateverTheHostDoesWithTheBuffer) {
     for (const Document& d : documents()) {
       expected += std::string(d.name) + ": same string from " + d.made_by + "\n";
     }
-    expected += mode == Mode::Keep ? "kept 3, reported some, balance 0, damaged 0\n"
+    expected += mode == Mode::Keep ? "kept 4, reported some, balance 0, damaged 0\n"
                                    : "kept 0, reported none, balance 0, damaged 0\n";
     EXPECT_EQ(result.log, expected) << static_cast<int>(mode);
     EXPECT_EQ(result.stderr_text, "");

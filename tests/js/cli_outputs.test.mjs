@@ -277,15 +277,16 @@ for (const program of programs) {
     }
 
     describe('an input too large for the memory', () => {
-      // Lines of "<" in a paragraph: each "<" becomes "&lt;", so the HTML
-      // alone needs four times the input's size. Reading the input fits in
-      // the limit, converting it cannot.
-      const hugeBytes = 32 * 1024 * 1024;
+      // Lines of "&" in a paragraph: each "&" becomes "&amp;", so the HTML
+      // alone needs five times the input's size. Reading the input fits in
+      // the limit, converting it cannot, even with an output that grows
+      // without being copied.
+      const hugeBytes = 64 * 1024 * 1024;
       const limits = { addressSpaceKiB: program.addressSpaceKiB + (3 * hugeBytes) / 1024 };
       let folder;
       before(() => {
         folder = freshDir('memory');
-        writeFileSync(path.join(folder, 'huge.md'), `a ${'<'.repeat(61)}\n`.repeat(hugeBytes / 64));
+        writeFileSync(path.join(folder, 'huge.md'), `a ${'&'.repeat(61)}\n`.repeat(hugeBytes / 64));
         writeFileSync(path.join(folder, 'small.md'), smallSource);
       });
       after(() => rmSync(path.join(folder, 'huge.md')));
@@ -326,7 +327,7 @@ for (const program of programs) {
         assert.deepEqual(run(program, ['-o', out, 'huge.md'], { cwd: folder }),
           { status: 0, signal: null, stdout: '', stderr: '' });
         const lines = hugeBytes / 64;
-        const htmlBytes = '<p>'.length + lines * (2 + 61 * '&lt;'.length + 1) - 1 + '</p>\n'.length;
+        const htmlBytes = '<p>'.length + lines * (2 + 61 * '&amp;'.length + 1) - 1 + '</p>\n'.length;
         assert.equal(statSync(path.join(out, 'huge.html')).size, htmlBytes);
         rmSync(out, { recursive: true });
       });

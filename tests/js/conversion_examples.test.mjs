@@ -15,6 +15,7 @@ import { exampleBlocks, allExamples } from './support/example_blocks.mjs';
 import { expectedHtml } from './support/commonmark_forms.mjs';
 
 const require = createRequire(import.meta.url);
+const { createNativeApi } = require('../../lib/native_addon.js');
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const entry = require('../..');
 const nativePath = path.join(repoRoot, 'build', 'tessaline.node');
@@ -56,7 +57,7 @@ test('every fixture case converts to its HTML in its dialects', () => {
   assert.ok(count > 100, `only ${count} fixture cases`);
 });
 
-const native = existsSync(nativePath) ? require(nativePath) : null;
+const native = existsSync(nativePath) ? createNativeApi(require(nativePath)) : null;
 const entryIsNative = native !== null && entry.processMarkdown === native.processMarkdown;
 
 test('every example gives the native add-on\'s bytes through every function', { skip: entryIsNative || native === null }, () => {

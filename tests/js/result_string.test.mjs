@@ -87,6 +87,15 @@ test('results at the edges of the forms give the same string', () => {
     'x'.repeat(4090),
     `${'ä'.repeat(3000)}\n`, // two-byte characters only
     `${'😀'.repeat(2000)}\n`, // surrogate pairs only
+    // Three-byte characters only: shorter in UTF-16 than in UTF-8, so not
+    // written over their own bytes, unless after enough ASCII; and HTML
+    // that outgrows the room made for its UTF-16 form.
+    `${'中'.repeat(3000)}\n`,
+    `${FILLER}${'中'.repeat(3000)}\n`,
+    `é${'<'.repeat(5000)}\n`,
+    // Past a MiB of UTF-16, written over the UTF-8 bytes where it fits.
+    `${FILLER.repeat(120)}中\n`,
+    `${'中'.repeat(200000)}\n`,
     // Non-ASCII at every offset from a 16-byte boundary, for the vector loop.
     ...Array.from({ length: 17 }, (_, i) => `${'y'.repeat(i)}€${'z'.repeat(5000)}\n`),
     readFileSync(fileURLToPath(new URL('../../node_modules/commonmark-spec/spec.txt', import.meta.url)), 'utf8'),

@@ -45,6 +45,8 @@ describe('headingIds', () => {
       ['# a-1\n# a\n# a\n# a', ['a-1', 'a', 'a-2', 'a-3']],
       ['# A\n# B {#a}\n# A', ['a', 'a', 'a-1']],
       ['# x\n# x-1 {#x-2}\n# x\n# x', ['x', 'x-2', 'x-1', 'x-3']],
+      // Enough headings that the taken ids outgrow their first table.
+      ['# x\n'.repeat(100), ['x', ...Array.from({ length: 99 }, (_, i) => `x-${i + 1}`)]],
     ];
     for (const [markdown, ids] of cases) {
       const { headings } = renderMarkdown(markdown, { headingIds: true });
@@ -66,7 +68,7 @@ describe('headingIds', () => {
 
   test('many headings around links and images keep their texts', () => {
     // Enough text that the events of the headings and of the paragraphs come
-    // in several batches; the held heading texts must survive them.
+    // in several batches; each heading's text is gathered across them.
     const parts = [];
     for (let i = 0; i < 300; i++) {
       parts.push(`# Head &amp; [l${i}](/u${i} "t${i}") ![i${i}](/p${i})`, `para ${'w '.repeat(i % 50)}[r${i}]`);
@@ -82,6 +84,15 @@ describe('headingIds', () => {
     });
     assert.equal(withIds, expected);
   });
+
+  test('an id put in front of a heading longer than the room reserved for the output', () => {
+    // The id is known at the heading's end and moves the whole heading;
+    // here the output outgrows its first reservation while it does.
+    const text = 'Ab cd '.repeat(40000).trim();
+    const slug = text.toLowerCase().replaceAll(' ', '-');
+    assert.equal(markdownToHtml(`# ${text}\n\nafter`, { headingIds: true }),
+      `<h1 id="${slug}">${text}</h1>\n<p>after</p>\n`);
+  });
 });
 
 describe('renderMarkdown', () => {
@@ -96,6 +107,19 @@ describe('renderMarkdown', () => {
     ]);
     assert.equal(frontmatter, null);
     assert.deepEqual(renderMarkdown('no headings').headings, []);
+  });
+
+  test('every depth, empty texts and ids, and non-ASCII text come back as written', () => {
+    const markdown = '# {#only-id}\n#\n###### Six {#6}\n##### Fünf\n#### \u{1F600}\n### x {#y .z}\n## a\\\n';
+    assert.deepEqual(renderMarkdown(markdown).headings, [
+      { depth: 1, text: '', id: 'only-id' },
+      { depth: 1, text: '', id: null },
+      { depth: 6, text: 'Six', id: '6' },
+      { depth: 5, text: 'Fünf', id: null },
+      { depth: 4, text: '\u{1F600}', id: null },
+      { depth: 3, text: 'x', id: 'y' },
+      { depth: 2, text: 'a\\', id: null },
+    ]);
   });
 
   test('with headingIds the list carries the slugs', () => {

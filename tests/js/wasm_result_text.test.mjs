@@ -1,9 +1,11 @@
-// How the WebAssembly build hands long results to Node.js: the module says
-// whether a result is ASCII or gives its UTF-16 (tessaline_utf16), and the
-// Node.js entry makes the string with Buffer. The transcoder is checked on
-// its own against Buffer's decoding, and well-formedness is left to the
-// host's decoder; the converter with the fast path must give the same
-// strings as the one with TextDecoder alone.
+// How the WebAssembly build exchanges strings with Node.js: a source goes
+// in as its UTF-16 code units, which the module makes UTF-8 in place
+// (tessaline_convert_utf16); for a long result the module says whether it
+// is ASCII or gives its UTF-16 (tessaline_utf16), and the Node.js entry
+// makes the string with Buffer. The result transcoder is checked on its own
+// against Buffer's decoding, and well-formedness is left to the host's
+// decoder; the converter with these fast paths must give the same strings
+// as the one with TextEncoder and TextDecoder alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
@@ -87,4 +89,25 @@ test('the Node.js entry gives the same strings as TextDecoder', () => {
     assert.deepEqual(fast.convertFileBytes(bytes, true, true), plain.convertFileBytes(bytes, true, true));
   }
   assert.equal(fast.markdownToHtml(documents[1]), wasm.markdownToHtml(documents[1]));
+});
+
+test('strings that go in as UTF-16 convert as through TextEncoder', () => {
+  const fast = wasm.createConverter(wasm.wasmModule, { strings: wasm.strings });
+  const plain = wasm.createConverter(wasm.wasmModule);
+  // Lone surrogates become U+FFFD, as TextEncoder makes them; pairs and
+  // sequences of every length, at every offset around the 16-unit steps.
+  const pieces = [...wellFormed, '\uD800', '\uDBFF', '\uDC00', '\uDFFF', '\uDC00\uD800', '\uD800\uD800\uDC00'];
+  for (const piece of pieces) {
+    for (const offset of [0, 1, 14, 15, 16, 17, 31, 32, 40]) {
+      const source = `${ascii.slice(0, offset)}${piece}${ascii.slice(offset)}${piece}`;
+      assert.equal(fast.markdownToHtml(source), plain.markdownToHtml(source), `${escape(piece)} at ${offset}`);
+    }
+  }
+  // Texts of units that all take three or four bytes, converted in place
+  // into the buffer that holds their UTF-16, and one that ends in a high
+  // surrogate.
+  for (const source of ['→'.repeat(5000), '\u{1F600}'.repeat(3000), `${'# é\n\n日本 **x**\n\n'.repeat(700)}\uD800`, '']) {
+    assert.equal(fast.markdownToHtml(source), plain.markdownToHtml(source));
+    assert.deepEqual(fast.renderMarkdown(source, { headingIds: true }), plain.renderMarkdown(source, { headingIds: true }));
+  }
 });

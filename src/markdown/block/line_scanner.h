@@ -8,24 +8,20 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "markdown/common/char_classes.h"
+#include "simd/bytes16.h"
 
 namespace tessaline::markdown {
 
 // Offset of the first LF or CR at or after `from`, or `size`.
 inline std::size_t find_line_end(const char* data, std::size_t from, std::size_t size) {
   std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
+#if TESSALINE_BYTES16
+  const simd::Bytes16 lf = simd::splat16('\n');
+  const simd::Bytes16 cr = simd::splat16('\r');
   while (i + 16 <= size) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const int mask =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)));
+    const simd::Bytes16 chunk = simd::load16(data + i);
+    const unsigned mask = simd::lane_bits((chunk == lf) | (chunk == cr));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
     i += 16;
   }

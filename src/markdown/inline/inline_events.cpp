@@ -5,10 +5,7 @@
 #include <type_traits>
 
 #include "markdown/inline/inline_state.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd/bytes16.h"
 
 namespace tessaline::markdown {
 
@@ -21,13 +18,11 @@ namespace {
 // events test).
 void reset(RenderEvent& event, EventKind kind) {
   static_assert(std::is_trivially_copyable_v<RenderEvent>);
-#if defined(__SSE2__)
+#if TESSALINE_BYTES16
   constexpr std::size_t kVectors = sizeof(RenderEvent) / 16;
   auto* to = reinterpret_cast<unsigned char*>(&event);
-  const __m128i zero = _mm_setzero_si128();
-  for (std::size_t i = 0; i < kVectors; ++i) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), zero);
-  }
+  const simd::Bytes16 zero = simd::zero16();
+  for (std::size_t i = 0; i < kVectors; ++i) simd::store16(to + 16 * i, zero);
   std::memset(to + 16 * kVectors, 0, sizeof(RenderEvent) % 16);
 #else
   event = RenderEvent{};

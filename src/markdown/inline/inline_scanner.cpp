@@ -3,11 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__SSE2__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#define TESSALINE_HAVE_X86_VECTORS 1
-#endif
+#include "simd/bytes16.h"
 
 namespace tessaline::markdown {
 
@@ -31,7 +27,7 @@ std::size_t find_in_table(std::string_view text, std::size_t pos,
   return pos;
 }
 
-#if defined(TESSALINE_HAVE_X86_VECTORS)
+#if TESSALINE_BYTES16
 
 // A byte b is special when kLow[b & 15] & kHigh[b >> 4] is not zero: each
 // high nibble that holds special bytes gets a bit, and the low-nibble table
@@ -72,25 +68,22 @@ constexpr NibbleTables kNibblesWithTilde = make_nibble_tables("\n\r\\`*_[]!<&~")
 static_assert(nibble_tables_exact(kSpecialBytes, kNibbles));
 static_assert(nibble_tables_exact("\n\r\\`*_[]!<&~", kNibblesWithTilde));
 
-// Bit i of the result is set when s[at + i] is special.
-__attribute__((target("ssse3"))) inline unsigned special_bits(const char* s, __m128i low,
-                                                              __m128i high) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i lo = _mm_shuffle_epi8(low, _mm_and_si128(v, nibble));
-  const __m128i hi = _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-  const __m128i hit = _mm_and_si128(lo, hi);
-  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) &
-         0xFFFFu;
+// Bit i of the result is set when s[i] is special.
+TESSALINE_LOOKUP16_TARGET inline unsigned special_bits(const char* s, simd::Bytes16 low,
+                                                       simd::Bytes16 high) {
+  using namespace simd;
+  const Bytes16 v = load16(s);
+  const Bytes16 lo = lookup16(low, v & splat16(0x0F));
+  const Bytes16 hi = lookup16(high, high_nibbles(v));
+  return ~lane_bits((lo & hi) == zero16()) & 0xFFFFu;
 }
 
-__attribute__((target("ssse3"))) std::size_t find_special_ssse3(std::string_view text,
-                                                                std::size_t pos,
-                                                                const NibbleTables& tables) {
+TESSALINE_LOOKUP16_TARGET std::size_t find_special_vectors(std::string_view text, std::size_t pos,
+                                                           const NibbleTables& tables) {
   const std::size_t n = text.size();
   const char* s = text.data();
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low.data()));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.high.data()));
+  const simd::Bytes16 low = simd::load16(tables.low.data());
+  const simd::Bytes16 high = simd::load16(tables.high.data());
   while (pos + 16 <= n) {
     const unsigned bits = special_bits(s + pos, low, high);
     if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
@@ -105,12 +98,9 @@ __attribute__((target("ssse3"))) std::size_t find_special_ssse3(std::string_view
   return pos;
 }
 
-// Read once. Machines without SSSE3 (none this add-on meets in practice)
-// take the table loop all the way.
-const bool kHaveSsse3 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") != 0;
-}();
+// Read once. x86 machines without SSSE3 (none this add-on meets in
+// practice) take the table loop all the way.
+const bool kHaveLookup16 = simd::lookup16_supported();
 
 #endif
 
@@ -121,9 +111,9 @@ std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
   // Syntax often follows syntax ("](", "**", "[["): one look at the next
   // byte spares setting up the vector search for it.
   if (pos < text.size() && table[static_cast<unsigned char>(text[pos])]) return pos;
-#if defined(TESSALINE_HAVE_X86_VECTORS)
-  if (kHaveSsse3) {
-    pos = find_special_ssse3(text, pos, tilde ? kNibblesWithTilde : kNibbles);
+#if TESSALINE_BYTES16
+  if (kHaveLookup16) {
+    pos = find_special_vectors(text, pos, tilde ? kNibblesWithTilde : kNibbles);
   }
 #endif
   return find_in_table(text, pos, table);
@@ -145,19 +135,16 @@ bool holds_special(std::string_view text, bool tilde) {
 std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, char byte) {
   const char* s = text.data();
   std::size_t count = 0;
-#if defined(TESSALINE_HAVE_X86_VECTORS)
+#if TESSALINE_BYTES16
   // Each lane counts its hits (a match compares as -1) for at most 255
   // vectors; then the lanes are summed.
-  const __m128i wanted = _mm_set1_epi8(byte);
+  const simd::Bytes16 wanted = simd::splat16(byte);
   while (from + 16 <= to) {
-    __m128i lanes = _mm_setzero_si128();
+    simd::Bytes16 lanes = simd::zero16();
     for (int i = 0; i < 255 && from + 16 <= to; ++i, from += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
+      lanes = lanes - (simd::load16(s + from) == wanted);
     }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    count += simd::sum_lanes(lanes);
   }
 #endif
   for (; from < to; ++from) count += s[from] == byte ? 1 : 0;
@@ -167,22 +154,20 @@ std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, 
 std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos) {
   const std::size_t n = text.size();
   const char* s = text.data();
-#if defined(TESSALINE_HAVE_X86_VECTORS)
-  const __m128i bt = _mm_set1_epi8('`');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
+#if TESSALINE_BYTES16
+  const simd::Bytes16 bt = simd::splat16('`');
+  const simd::Bytes16 lf = simd::splat16('\n');
+  const simd::Bytes16 cr = simd::splat16('\r');
   auto stop_bits = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    const __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, bt),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
+    const simd::Bytes16 v = simd::load16(s + at);
+    return simd::lane_bits((v == bt) | ((v == lf) | (v == cr)));
   };
   while (pos + 16 <= n) {
     const unsigned bits = stop_bits(pos);
     if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
     pos += 16;
   }
-  // As in find_special_ssse3: the tail in one vector ending at the end.
+  // As in find_special_vectors: the tail in one vector ending at the end.
   if (pos < n && n >= 16) {
     const unsigned bits = stop_bits(n - 16) >> (pos - (n - 16));
     return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
