@@ -37,9 +37,7 @@ simd::Bytes16 escape_mask(const char* p) {
 }
 
 // A bit for each of those bytes.
-unsigned escape_bits(const char* p) {
-  return simd::lane_bits(escape_mask(p));
-}
+unsigned escape_bits(const char* p) { return simd::lane_bits(escape_mask(p)); }
 #endif
 
 bool is_special(char c) { return c == '\\' || c == '`' || c == '$' || c == '\r'; }
