@@ -79,11 +79,8 @@ ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
 
 void ParsedDocument::fill() {
   switch (phase_) {
-    case Phase::Enter:
-      enter_node();
-      break;
-    case Phase::Exit:
-      exit_node();
+    case Phase::Walk:
+      step();
       break;
     case Phase::Lines:
       emit_lines();
@@ -97,28 +94,38 @@ void ParsedDocument::fill() {
   }
 }
 
-void ParsedDocument::leave(NodeIndex index) {
-  const BlockNode& n = tree_.nodes[index];
-  if (index == 0) {
-    phase_ = Phase::Done;
-  } else if (n.next != kNoNode) {
-    current_ = n.next;
-    phase_ = Phase::Enter;
+void ParsedDocument::step() {
+  if (!containers_.empty() && current_ == tree_.nodes[containers_.back()].extent.end) {
+    exit_container();
   } else {
-    current_ = n.parent;
-    phase_ = Phase::Exit;
+    enter_node();
   }
 }
 
-bool ParsedDocument::in_tight_item(const BlockNode& n) const {
-  if (n.parent == kNoNode) return false;
-  const BlockNode& item = tree_.nodes[n.parent];
-  if (item.kind != BlockKind::ListItem) return false;
-  return tree_.nodes[item.parent].list.tight;
+void ParsedDocument::leave() {
+  ++current_;
+  phase_ = Phase::Walk;
+}
+
+// The nodes are entered in document order, and so their attachments are
+// met in the order they were made.
+std::uint32_t ParsedDocument::attached(NodeIndex index) {
+  const PodVector<Attachment>& list = tree_.attachments;
+  while (list[attachment_].node < index) ++attachment_;
+  return list[attachment_].value;
+}
+
+bool ParsedDocument::in_tight_item() const {
+  const std::size_t depth = containers_.size();
+  if (depth < 2) return false;
+  const BlockNode& parent = tree_.nodes[containers_[depth - 1]];
+  if (parent.kind != BlockKind::ListItem) return false;
+  return tree_.nodes[containers_[depth - 2]].has(kTight);
 }
 
 void ParsedDocument::enter_node() {
-  const BlockNode& n = tree_.nodes[current_];
+  const NodeIndex index = current_;
+  const BlockNode& n = tree_.nodes[index];
   RenderEvent event;
   switch (n.kind) {
     case BlockKind::Document:
@@ -128,11 +135,15 @@ void ParsedDocument::enter_node() {
       break;
     case BlockKind::List: {
       event = RenderEvent::open(ElementKind::List);
-      event.ordered = n.list.ordered;
-      event.has_start = n.list.ordered;
-      EventDetail detail;
-      detail.start = n.list.start;
-      event.detail = add_detail(detail);
+      event.ordered = n.has(kOrdered);
+      event.has_start = event.ordered;
+      // Only an ordered list has a start number: a bullet list's event
+      // needs no detail record, which a document of many lists would pile up.
+      if (event.ordered) {
+        EventDetail detail;
+        detail.start = n.extent.value;
+        event.detail = add_detail(detail);
+      }
       pending_.push_back(event);
       break;
     }
@@ -146,7 +157,7 @@ void ParsedDocument::enter_node() {
       break;
     case BlockKind::FootnoteDefinition:
       event = RenderEvent::open(ElementKind::FootnoteDefinition);
-      event.text = tree_.text_of(n);  // the label
+      event.text = tree_.view(tree_.texts[n.extent.value]);  // the label
       pending_.push_back(event);
       break;
     case BlockKind::Paragraph:
@@ -155,7 +166,10 @@ void ParsedDocument::enter_node() {
       return;
     case BlockKind::ThematicBreak:
       pending_.push_back(RenderEvent::leaf(EventKind::ThematicBreak));
-      leave(current_);
+      leave();
+      return;
+    case BlockKind::ReferenceDefinitions:
+      leave();
       return;
     case BlockKind::IndentedCode:
     case BlockKind::FencedCode:
@@ -163,7 +177,7 @@ void ParsedDocument::enter_node() {
       event.fenced = n.kind == BlockKind::FencedCode;
       if (event.fenced) {
         EventDetail detail;
-        detail.info_string = tree_.text_of(n);
+        detail.info_string = tree_.view(tree_.texts[attached(index)]);
         event.detail = add_detail(detail);
       }
       pending_.push_back(event);
@@ -176,10 +190,11 @@ void ParsedDocument::enter_node() {
       phase_ = Phase::Lines;
       return;
     case BlockKind::Table: {
+      table_ = tree_.tables[attached(index)];
       event = RenderEvent::open(ElementKind::Table);
       EventDetail detail;
       detail.alignments = std::span<const ColumnAlignment>(
-          tree_.alignments.data() + n.table.first_alignment, n.table.columns);
+          tree_.alignments.data() + table_.first_alignment, table_.columns);
       event.detail = add_detail(detail);
       pending_.push_back(event);
       pending_.push_back(RenderEvent::open(ElementKind::TableHead));
@@ -189,24 +204,26 @@ void ParsedDocument::enter_node() {
       return;
     }
   }
-  if (n.first_child != kNoNode) {
-    current_ = n.first_child;
-    phase_ = Phase::Enter;
-  } else {
-    phase_ = Phase::Exit;
-  }
+  // A container: what it holds follows it.
+  containers_.push_back(index);
+  ++current_;
 }
 
-void ParsedDocument::exit_node() {
-  const BlockNode& n = tree_.nodes[current_];
+void ParsedDocument::exit_container() {
+  const NodeIndex index = containers_.back();
+  containers_.pop_back();
+  const BlockNode& n = tree_.nodes[index];
   RenderEvent event;
   switch (n.kind) {
+    case BlockKind::Document:
+      phase_ = Phase::Done;
+      break;
     case BlockKind::BlockQuote:
       pending_.push_back(RenderEvent::close(ElementKind::BlockQuote));
       break;
     case BlockKind::List:
       event = RenderEvent::close(ElementKind::List);
-      event.ordered = n.list.ordered;
+      event.ordered = n.has(kOrdered);
       pending_.push_back(event);
       break;
     case BlockKind::ListItem:
@@ -218,24 +235,22 @@ void ParsedDocument::exit_node() {
     default:
       break;
   }
-  leave(current_);
 }
 
 void ParsedDocument::emit_inline_block(const BlockNode& n) {
   const bool heading = n.kind == BlockKind::Heading;
-  const bool bare = !heading && in_tight_item(n);
+  const bool bare = !heading && in_tight_item();
   // The events are built in their slots: a paragraph is short enough that
   // copies of them would show.
   if (heading) {
     RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
-    const HeadingFields& fields = n.heading;
-    open.level = fields.level;
-    if (fields.decoration != kNoNode) {
+    open.level = n.level;
+    if (n.has(kDecorated)) {
       EventDetail detail;
-      detail.heading = &tree_.decorations[fields.decoration];
+      detail.heading = &tree_.decorations[attached(current_)];
       open.detail = add_detail(detail);
     }
-    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = fields.level;
+    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = n.level;
   } else if (!bare) {
     pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));
     inline_end_.emplace(RenderEvent::close(ElementKind::Paragraph));
@@ -246,14 +261,31 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     pending_.emplace_back(RenderEvent::leaf(EventKind::TaskMarker)).checked =
         n.task == TaskMark::Checked;
   }
-  const std::string_view content = block_content(tree_, n, content_buffer_);
-  leave(current_);
-  start_inline(content, InlineContainer::Block);
+  // A paragraph in one stretch of the source, the commonest block, needs
+  // only its trailing whitespace taken off.
+  std::string_view content;
+  if (!heading && n.has(kInSource)) {
+    const char* const source = tree_.source.data();
+    std::size_t end = n.text.end;
+    while (end > n.text.start && (source[end - 1] == ' ' || source[end - 1] == '\t')) --end;
+    content = std::string_view(source + n.text.start, end - n.text.start);
+  } else {
+    content = block_content(tree_, n, content_buffer_);
+  }
+  leave();
+  emit_inline(content, InlineContainer::Block);
 }
 
-// The walk goes on in `phase_` once the inline events of `content` and then
-// inline_end_ (set by the caller) are out.
-void ParsedDocument::start_inline(std::string_view content, InlineContainer where) {
+// The inline events of `content`, then inline_end_ (set by the caller); the
+// walk goes on in `phase_` once they are out.
+void ParsedDocument::emit_inline(std::string_view content, InlineContainer where) {
+  if (inline_parser_.plain(content)) {
+    // The commonest block of some documents ("- a" items, short lines):
+    // its one text goes out with the block events around it.
+    if (!content.empty()) pending_.push_back(RenderEvent::leaf(EventKind::Text, content));
+    if (inline_end_) pending_.push_back(*inline_end_);
+    return;
+  }
   inline_parser_.start(content, where);
   if (has_nul_) nul_free_.forget_inline();
   resume_phase_ = phase_;
@@ -270,57 +302,60 @@ void ParsedDocument::emit_lines() {
   const bool html = n.kind == BlockKind::HtmlBlock;
   const EventKind kind = html ? EventKind::RawHtml : EventKind::Text;
   const std::string_view source = tree_.source;
+  const SourceLine* lines = tree_.lines.data() + n.lines.first;
+  const std::uint32_t count = n.lines.count;
   // A batch of lines; lines that lie next to each other in the source and
   // need no change go out as one text.
   std::uint32_t budget = 64;
-  while (line_ < n.count && budget > 0) {
+  while (line_ < count && budget > 0) {
     --budget;
-    const SourceLine& first = tree_.lines[n.first + line_];
+    const SourceLine& first = lines[line_];
     if (first.pad > 0)
       pending_.push_back(RenderEvent::leaf(EventKind::Text, kSpaces.substr(0, first.pad)));
-    std::size_t start = first.start;
+    const std::size_t start = first.start;
     std::size_t end = first.end;
-    const SourceLine* line = &first;
+    bool crlf = false;
     ++line_;
-    for (;;) {
-      const bool crlf = line->ending == 2;
-      if (crlf) {
+    for (const SourceLine* line = &first;;) {
+      const std::size_t ending = tree_.ending_of(*line);
+      if (ending == 2) {
         end = line->end;
+        crlf = true;
         break;
       }
-      end = line->end + line->ending;
-      if (line_ >= n.count) break;
-      const SourceLine& next = tree_.lines[n.first + line_];
+      end = line->end + ending;
+      if (line_ >= count) break;
+      const SourceLine& next = lines[line_];
       if (next.pad > 0 || next.start != end) break;
       line = &next;
       ++line_;
     }
     if (end > start) pending_.push_back(RenderEvent::leaf(kind, source.substr(start, end - start)));
-    if (line->ending == 2) pending_.push_back(RenderEvent::leaf(kind, kLineFeed));
+    if (crlf) pending_.push_back(RenderEvent::leaf(kind, kLineFeed));
   }
-  if (line_ >= n.count) {
+  if (line_ >= count) {
     pending_.push_back(RenderEvent::close(html ? ElementKind::HtmlBlock : ElementKind::CodeBlock));
-    leave(current_);
+    leave();
   }
 }
 
 void ParsedDocument::emit_table() {
   const BlockNode& n = tree_.nodes[current_];
-  if (row_ >= n.count) {
+  if (row_ >= n.lines.count) {
     pending_.push_back(RenderEvent::close(ElementKind::Table));
-    leave(current_);
+    leave();
     return;
   }
-  const TableRowSpan& row = tree_.rows[n.first + row_];
+  const TableRowSpan& row = tree_.rows[n.lines.first + row_];
   if (column_ == 0 && row_ > 0) pending_.push_back(RenderEvent::open(ElementKind::TableRow));
-  if (column_ < n.table.columns) {
+  if (column_ < table_.columns) {
     pending_.push_back(RenderEvent::open(ElementKind::TableCell));
     const std::uint32_t column = column_++;
     if (column < row.cell_count) {
       const TableCellSpan& cell = tree_.cells[row.first_cell + column];
       inline_end_.emplace(RenderEvent::close(ElementKind::TableCell));
-      start_inline(tree_.source.substr(cell.start, cell.end - cell.start),
-                   InlineContainer::TableCell);
+      emit_inline(tree_.source.substr(cell.start, cell.end - cell.start),
+                  InlineContainer::TableCell);
     } else {
       pending_.push_back(RenderEvent::close(ElementKind::TableCell));
     }

@@ -16,6 +16,7 @@
 
 #include "events/render_event.h"
 #include "markdown/block/block_tree.h"
+#include "markdown/common/pod_vector.h"
 #include "markdown/document_context.h"
 #include "markdown/inline/inline_parser.h"
 #include "markdown/markdown_options.h"
@@ -35,7 +36,7 @@ class ParsedDocument {
   bool next(RenderEvent& event);
 
  private:
-  enum class Phase : std::uint8_t { Enter, Exit, Lines, Table, Inline, Done };
+  enum class Phase : std::uint8_t { Walk, Lines, Table, Inline, Done };
 
   struct ParsedBatch {
     std::span<const RenderEvent> events;
@@ -43,17 +44,23 @@ class ParsedDocument {
   };
   ParsedBatch next_parsed_batch();  // the events as the walk makes them
 
-  void fill();  // puts the next events into pending_
+  // Run once per node, the walk's small steps are kept inline: as calls
+  // they would cost a tenth of the walk on documents of short blocks.
+  [[gnu::always_inline]] inline void fill();  // puts the next events into pending_
+  // Walk: leaves the innermost container or enters the next node.
+  [[gnu::always_inline]] inline void step();
   void enter_node();
-  void exit_node();
-  void leave(NodeIndex index);  // moves on past a finished node
+  void exit_container();
+  [[gnu::always_inline]] inline void leave();  // moves on past the finished leaf block current_
+  std::uint32_t attached(NodeIndex index);
   void emit_inline_block(const BlockNode& n);
-  // Starts drawing the inline events of `content`; inline_end_ is set first.
-  void start_inline(std::string_view content, InlineContainer where);
+  // The inline events of `content`, then inline_end_ (set first).
+  void emit_inline(std::string_view content, InlineContainer where);
   void finish_inline();  // the inline events are out: end the block or cell
   void emit_lines();
   void emit_table();
-  bool in_tight_item(const BlockNode& n) const;
+  // The walk stands in an item of a tight list.
+  [[gnu::always_inline]] inline bool in_tight_item() const;
   const EventDetail* add_detail(const EventDetail& detail);
 
   DocumentContext context_;
@@ -69,17 +76,22 @@ class ParsedDocument {
   std::size_t pending_pos_ = 0;
   std::string content_buffer_;
 
-  Phase phase_ = Phase::Enter;
+  Phase phase_ = Phase::Walk;
   // While inline events are drawn: the phase to go on with once they are
   // out, and the event that ends their block or cell.
-  Phase resume_phase_ = Phase::Enter;
+  Phase resume_phase_ = Phase::Walk;
   std::optional<RenderEvent> inline_end_;
   bool has_nul_ = false;
   NulFreeEvents nul_free_;
-  NodeIndex current_ = 0;
-  std::uint32_t line_ = 0;    // Lines: the next line to emit
-  std::uint32_t row_ = 0;     // Table: the row being emitted
-  std::uint32_t column_ = 0;  // Table: the next cell of that row
+  NodeIndex current_ = 0;  // the node entered next, or the leaf being emitted
+  // The containers entered and not yet left, innermost last: each one is
+  // left once the walk reaches its Extent::end.
+  PodVector<NodeIndex> containers_;
+  std::size_t attachment_ = 0;  // the first attachment of a node not yet entered
+  std::uint32_t line_ = 0;      // Lines: the next line to emit
+  TableFields table_ = {};      // Table: the table being emitted
+  std::uint32_t row_ = 0;       // Table: the row being emitted
+  std::uint32_t column_ = 0;    // Table: the next cell of that row
 };
 
 }  // namespace tessaline::markdown

@@ -179,10 +179,10 @@ test('a write that fails leaves the old output whole and no temporary file', () 
 });
 
 test('a file that runs out of memory is reported and the others are still converted', () => {
-  // 20 MB of one-word list items take many times their size in blocks;
-  // under a 1 GB address-space limit (Node.js itself takes about 700 MB)
-  // their conversion runs out of memory.
-  writeFileSync(file('items.md'), '- a\n'.repeat(5_000_000));
+  // 60 MB of one-word list items take many times their size in blocks
+  // and HTML; under a 1 GB address-space limit (Node.js itself takes about
+  // 700 MB) their conversion runs out of memory.
+  writeFileSync(file('items.md'), '- a\n'.repeat(15_000_000));
   try {
     assert.deepEqual(limited('ulimit -v 1000000', ['-o', 'memory', 'items.md', 'title.md']),
       failed('tessaline: Failed to read file items.md: out of memory\n'));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "markdown/block/block_starts.h"
 #include "markdown/block/footnote_definitions.h"
@@ -62,6 +63,16 @@ constexpr std::array<bool, 256> make_block_start_bytes() {
   return table;
 }
 constexpr std::array<bool, 256> kBlockStartBytes = make_block_start_bytes();
+
+// The first byte after the mark at the cursor's next non-space character,
+// spaces and tabs passed over. A thematic break needs its mark there again,
+// and most lines that start with one ("- item", "*a*") have something else:
+// where no thematic break can be, as is_thematic_break would find.
+std::size_t after_first_mark(const LineCursor& c) {
+  std::size_t i = c.next_nonspace + 1;
+  while (i < c.text.size() && is_space_or_tab(c.text[i])) ++i;
+  return i;
+}
 
 // Takes a block quote marker, ">" and one optional space, at the cursor's
 // next non-space character.
@@ -123,6 +134,9 @@ BlockParser::BlockParser(BlockTree& tree, DocumentContext& context)
       heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)) {}
 
 void BlockParser::parse() {
+  // Larger sources do not fit the tree's 31-bit offsets; the source layer
+  // never reads one this long, and what is out of reach is out of memory.
+  if (source_.size() > kMaxTreeSource) throw std::bad_alloc();
   tree_.nodes.reserve(source_.size() / 32 + 16);
   tree_.lines.reserve(source_.size() / 24 + 16);
   tree_.nodes.emplace_back();  // the document
@@ -169,28 +183,69 @@ bool BlockParser::continue_open_blocks() {
     }
     LineCursor& c = cursor_;
     // Deep nesting repeats two prefixes on every line: a ">" right at the
-    // cursor, and an item's indentation in plain spaces. Both are taken
-    // here without the general matcher's column bookkeeping.
-    if (open.kind == BlockKind::BlockQuote && !c.partial_tab && c.offset < c.text.size() &&
-        c.text[c.offset] == '>') {
-      ++c.offset;
-      ++c.column;
-      if (c.offset < c.text.size() && c.text[c.offset] == ' ') {
-        ++c.offset;
-        ++c.column;
-      } else if (c.offset < c.text.size() && c.text[c.offset] == '\t') {
-        c.advance(1, true);
+    // cursor, and an item's indentation in plain spaces. A run of either
+    // kind of container is matched in a tight loop over locals, without the
+    // general matcher's column bookkeeping; where the run ends, the loop
+    // goes on as usual.
+    if (open.kind == BlockKind::BlockQuote && !c.partial_tab) {
+      const char* const text = c.text.data();
+      const std::size_t size = c.text.size();
+      std::size_t offset = c.offset;
+      std::size_t k = i;
+      bool tab_follows = false;  // a tab after the last ">", which may count as its space
+      while (k < depth && open_[k].kind == BlockKind::BlockQuote && offset < size &&
+             text[offset] == '>') {
+        ++offset;
+        ++k;
+        if (offset < size && text[offset] == ' ') {
+          ++offset;
+        } else if (offset < size && text[offset] == '\t') {
+          tab_follows = true;
+          break;
+        }
       }
-      matched_ = i;
-      continue;
+      if (k > i) {
+        c.column += offset - c.offset;  // no tab passed: one column a byte
+        c.offset = offset;
+        if (tab_follows) c.advance(1, true);
+        matched_ = k - 1;
+        i = k - 1;
+        continue;
+      }
     }
     c.find_next_nonspace();
     if (open.kind == BlockKind::ListItem && !c.blank && !c.partial_tab && c.indent >= open.width &&
         c.next_nonspace - c.offset == c.indent) {
-      c.offset += open.width;
-      c.column += open.width;
-      matched_ = i;
-      continue;
+      // Items in items, with their lists between them: each item takes its
+      // width off the indentation, and a list always continues. The run
+      // ends before the next block that is neither (a quote, a footnote
+      // definition, the innermost leaf); the deepest item it continues is
+      // found by halving, as the items' widths add up along the stack.
+      std::size_t limit = is_container(open_.back().kind) ? depth : depth - 1;
+      const auto barrier = std::lower_bound(barrier_depths_.begin(), barrier_depths_.end(), i);
+      if (barrier != barrier_depths_.end() && *barrier < limit) limit = *barrier;
+      // Sums too large to count (a source at its size limit) take the
+      // general matcher below.
+      if (open_[limit - 1].item_columns != kNoColumns) {
+        const std::size_t below = open_[i - 1].item_columns;
+        const std::size_t reach = below + c.indent;
+        std::size_t low = i;  // continued: its width fits
+        std::size_t high = limit;
+        while (high - low > 1) {
+          const std::size_t middle = low + (high - low) / 2;
+          if (open_[middle].item_columns <= reach) {
+            low = middle;
+          } else {
+            high = middle;
+          }
+        }
+        const std::size_t taken = open_[low].item_columns - below;
+        c.offset += taken;
+        c.column += taken;
+        matched_ = low;
+        i = low;
+        continue;
+      }
     }
     const Match m = continue_block(open_[i]);
     if (m == Match::LineDone) return false;
@@ -218,9 +273,12 @@ BlockParser::LineRest BlockParser::open_new_blocks() {
   if (!takes_lines(open_[matched_].kind)) {
     for (;;) {
       cursor_.find_next_nonspace();
-      // No block starts on a blank line; a third of the lines of a
-      // document are blank, so they skip the tries.
-      const Start s = cursor_.blank ? Start::None : try_starts(container);
+      // No block starts on a blank line (a third of the lines of a
+      // document), nor on one whose first byte can start none.
+      const bool no_start =
+          cursor_.blank || (!cursor_.indented() &&
+                            !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())]);
+      const Start s = no_start ? Start::None : try_starts(container);
       if (s == Start::None || s == Start::NewParagraph) {
         cursor_.advance_next_nonspace();
         break;
@@ -315,18 +373,18 @@ BlockParser::Match BlockParser::continue_block(OpenBlock& n) {
     case BlockKind::HtmlBlock:
       return (c.blank && n.start_condition >= 6) ? Match::No : Match::Yes;
     case BlockKind::Table:
-      return continue_table(n.index);
+      return continue_table();
     default:
       return Match::No;
   }
 }
 
-BlockParser::Match BlockParser::continue_table(NodeIndex index) {
+BlockParser::Match BlockParser::continue_table() {
   LineCursor& c = cursor_;
   if (c.blank) return Match::No;
   const std::string_view rest = c.rest_from_nonspace();
   if (ends_table(rest, footnotes_)) return Match::No;
-  const std::size_t columns = node(index).table.columns;
+  const std::size_t columns = tree_.tables.back().columns;  // the open table is the last one
   row_cells_.clear();
   row_total_ = split_table_row(rest, line_start_ + c.next_nonspace, columns, row_cells_);
   if (row_total_ == 0) return Match::No;
@@ -337,12 +395,12 @@ BlockParser::Match BlockParser::continue_table(NodeIndex index) {
 }
 
 void BlockParser::add_row(NodeIndex table) {
-  const std::size_t columns = node(table).table.columns;
+  const std::size_t columns = tree_.tables.back().columns;
   if (row_total_ < columns) table_fillers_ += columns - row_total_;
   tree_.rows.push_back(TableRowSpan{static_cast<std::uint32_t>(tree_.cells.size()),
                                     static_cast<std::uint32_t>(row_cells_.size())});
   tree_.cells.insert(tree_.cells.end(), row_cells_.begin(), row_cells_.end());
-  ++node(table).count;
+  ++node(table).lines.count;
 }
 
 BlockParser::Start BlockParser::try_starts(NodeIndex container) {
@@ -433,14 +491,20 @@ BlockParser::Start BlockParser::try_marker_starts(NodeIndex container, char ch) 
     if (level != 0 && convert_to_setext(container, level)) return Start::Consumed;
   }
   if ((ch == '*' || ch == '-' || ch == '_') && c.next_nonspace >= thematic_break_kill_) {
+    const std::size_t second = after_first_mark(c);
     std::size_t failure = 0;
-    if (is_thematic_break(c.rest_from_nonspace(), &failure)) {
-      close_unmatched();
-      add_child(BlockKind::ThematicBreak);
-      c.advance_to_end();
-      return Start::Consumed;
+    if (second < c.text.size() && c.text[second] == ch) {
+      if (is_thematic_break(c.rest_from_nonspace(), &failure)) {
+        close_unmatched();
+        add_child(BlockKind::ThematicBreak);
+        c.advance_to_end();
+        return Start::Consumed;
+      }
+      failure += c.next_nonspace;
+    } else {
+      failure = second;
     }
-    thematic_break_kill_ = c.next_nonspace + failure;
+    thematic_break_kill_ = failure;
   }
   if (ch == '*' || ch == '-' || ch == '+' || (ch >= '0' && ch <= '9'))
     return start_list_item(container);
@@ -449,13 +513,13 @@ BlockParser::Start BlockParser::try_marker_starts(NodeIndex container, char ch) 
 
 bool BlockParser::start_table(NodeIndex paragraph) {
   const BlockNode& p = node(paragraph);
-  if (p.count != 1) return false;
+  // A one-line paragraph is one stretch of the source: the header line.
+  if (!p.has(kInSource) || !open_.back().one_line) return false;
   alignment_scratch_.clear();
   const std::size_t columns = scan_delimiter_row(cursor_.rest_from_nonspace(), alignment_scratch_);
   if (columns == 0) return false;
-  const SourceLine header_line = tree_.lines[p.first];
-  const std::string_view header =
-      source_.substr(header_line.start, header_line.end - header_line.start);
+  const std::size_t header_start = p.text.start;
+  const std::string_view header = source_.substr(header_start, p.text.end - header_start);
   if (header_column_count(header) != columns || ends_with_odd_backslashes(header)) return false;
   if (p.task == TaskMark::None && !header.empty() && header[0] == '[') {
     // A line that is a whole link reference definition is no paragraph line.
@@ -467,14 +531,15 @@ bool BlockParser::start_table(NodeIndex paragraph) {
   table.kind = BlockKind::Table;
   open_.back().kind = BlockKind::Table;  // the paragraph is the innermost block
   table.task = TaskMark::None;
-  table.table = TableFields{static_cast<std::uint32_t>(tree_.alignments.size()),
-                            static_cast<std::uint32_t>(columns)};
+  table.flags = 0;
+  tree_.attach(paragraph, tree_.tables.size());
+  tree_.tables.push_back(TableFields{static_cast<std::uint32_t>(tree_.alignments.size()),
+                                     static_cast<std::uint32_t>(columns)});
   tree_.alignments.insert(tree_.alignments.end(), alignment_scratch_.begin(),
                           alignment_scratch_.end());
-  table.first = static_cast<std::uint32_t>(tree_.rows.size());
-  table.count = 0;
+  table.lines = LineRange{static_cast<std::uint32_t>(tree_.rows.size()), 0};
   row_cells_.clear();
-  row_total_ = split_table_row(header, header_line.start, columns, row_cells_);
+  row_total_ = split_table_row(header, header_start, columns, row_cells_);
   table_fillers_ = 0;
   add_row(paragraph);
   cursor_.advance_to_end();
@@ -508,23 +573,28 @@ void BlockParser::open_atx_heading(int level) {
   c.advance_next_nonspace();
   const std::size_t start = line_start_ + c.offset;
   std::string_view span = source_.substr(start, line_end_ - start);
-  std::uint32_t decoration = kNoNode;
+  bool decorated = false;
   if (heading_attributes_ && !span.empty()) {
     const std::size_t brace = find_attribute_block(span);
     if (brace != std::string_view::npos) {
       HeadingDecoration found;
       if (parse_attribute_block(attribute_block_inside(span, brace), found)) {
-        decoration = static_cast<std::uint32_t>(tree_.decorations.size());
+        decorated = true;
+        tree_.attach(heading, tree_.decorations.size());
         tree_.decorations.push_back(std::move(found));
       }
       span = span.substr(0, brace);
     }
   }
   span = strip_atx_closing(span);
+  // The content is known whole: it goes into the node, with no line.
   BlockNode& h = node(heading);
-  h.heading = HeadingFields{static_cast<std::uint8_t>(level), true, false, decoration};
-  push_line(start, start + span.size(), 0, 0);
-  h.count = 1;
+  h.level = static_cast<std::uint8_t>(level);
+  h.set(kKeepTail);
+  h.set(kDecorated, decorated);
+  h.set(kInSource);
+  h.text = SourceRange{static_cast<std::uint32_t>(start),
+                       static_cast<std::uint32_t>(start + span.size())};
   c.advance_to_end();
 }
 
@@ -545,7 +615,7 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   open.fence = fence;
   open.width = static_cast<std::uint32_t>(fence_length);
   open.indent = static_cast<std::uint32_t>(indent);
-  node(code).text = tree_.add_text(text);
+  tree_.attach(code, tree_.add_text(text));
   c.advance_to_end();
 }
 
@@ -562,11 +632,11 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
   // Only definitions: no heading. The paragraph stays open, now empty, so the
   // underline is tried as any other line that follows paragraph text (an
   // empty list item cannot interrupt it) and may end up as its first line.
-  if (node(paragraph).count == 0) return false;
+  if (is_empty_paragraph(node(paragraph))) return false;
   BlockNode& h = node(paragraph);
   h.kind = BlockKind::Heading;
   open_.back().kind = BlockKind::Heading;  // the paragraph is the innermost block
-  h.heading = HeadingFields{static_cast<std::uint8_t>(level), false, false, kNoNode};
+  h.level = static_cast<std::uint8_t>(level);
   if (heading_attributes_) decorate_setext(paragraph);
   cursor_.advance_to_end();
   return true;
@@ -574,7 +644,10 @@ bool BlockParser::convert_to_setext(NodeIndex paragraph, int level) {
 
 void BlockParser::decorate_setext(NodeIndex heading) {
   BlockNode& h = node(heading);
-  SourceLine& last = tree_.lines[h.first + h.count - 1];
+  // The last line changes; closing the heading puts it back into one
+  // stretch if it still is one.
+  if (h.has(kInSource)) list_lines(h);
+  SourceLine& last = tree_.lines[h.lines.first + h.lines.count - 1];
   std::size_t end = last.end;
   while (end > last.start && is_line_whitespace(source_[end - 1])) --end;
   std::size_t backslashes = 0;
@@ -586,21 +659,22 @@ void BlockParser::decorate_setext(NodeIndex heading) {
   if (brace == std::string_view::npos) return;
   HeadingDecoration found;
   if (parse_attribute_block(attribute_block_inside(line, brace), found)) {
-    h.heading.decoration = static_cast<std::uint32_t>(tree_.decorations.size());
+    h.set(kDecorated);
+    tree_.attach(heading, tree_.decorations.size());
     tree_.decorations.push_back(std::move(found));
   }
   std::size_t content_end = last.start + brace;
   if (literal_backslash) {
-    h.heading.keep_tail = true;
-    h.heading.add_backslash = true;
+    h.set(kKeepTail);
+    h.set(kAddBackslash);
   } else {
     while (content_end > last.start && is_line_whitespace(source_[content_end - 1])) --content_end;
   }
   last.end = content_end;
-  if (content_end == last.start && h.count > 1 && !literal_backslash) {
+  if (content_end == last.start && h.lines.count > 1 && !literal_backslash) {
     // Nothing but the block on the last line: the content ends with the
     // previous line's ending.
-    h.heading.keep_tail = true;
+    h.set(kKeepTail);
   }
 }
 
@@ -622,7 +696,7 @@ BlockParser::Start BlockParser::start_footnote_definition() {
   }
   context_.footnote_labels.insert(start->label);
   const NodeIndex definition = append_node(BlockKind::FootnoteDefinition);
-  node(definition).text = tree_.add_text(label);
+  node(definition).extent.value = tree_.add_text(label);
   c.advance_next_nonspace();
   c.advance(start->length, false);
   while (is_line_whitespace(c.at(c.offset))) c.advance(1, false);
@@ -635,14 +709,19 @@ BlockParser::Start BlockParser::start_list_item(NodeIndex container) {
       parse_list_marker(c, node(container).kind == BlockKind::Paragraph);
   if (!marker) return Start::None;
   close_unmatched();
-  if (tip_kind() != BlockKind::List || node(tip()).list.ordered != marker->ordered ||
-      node(tip()).list.delimiter != marker->delimiter) {
-    const NodeIndex list = add_child(BlockKind::List);
-    node(list).list = ListFields{true, marker->ordered, marker->delimiter,
-                                 static_cast<std::uint32_t>(marker->start)};
+  if (tip_kind() != BlockKind::List || node(tip()).has(kOrdered) != marker->ordered ||
+      node(tip()).delimiter != marker->delimiter) {
+    BlockNode& list = node(add_child(BlockKind::List));
+    list.set(kTight);
+    list.set(kOrdered, marker->ordered);
+    list.delimiter = marker->delimiter;
+    list.extent.value = static_cast<std::uint32_t>(marker->start);
   }
   const NodeIndex item = add_child(BlockKind::ListItem);
-  open_.back().width = static_cast<std::uint32_t>(marker->marker_offset + marker->padding);
+  OpenBlock& open = open_.back();
+  open.width = static_cast<std::uint32_t>(marker->marker_offset + marker->padding);
+  const std::uint64_t item_columns = std::uint64_t{open.item_columns} + open.width;
+  open.item_columns = static_cast<std::uint32_t>(std::min<std::uint64_t>(item_columns, kNoColumns));
   if (!task_lists_) return Start::Container;
 
   // A checkbox right after the marker.
@@ -685,45 +764,46 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
     // A blank line between two items of a list, or between two blocks
     // directly inside an item, makes the list loose.
     if (parent.kind == BlockKind::List) {
-      node(parent.index).list.tight = false;
+      node(parent.index).set(kTight, false);
     } else if (parent.kind == BlockKind::ListItem) {
-      node(open_[open_.size() - 2].index).list.tight = false;
+      node(open_[open_.size() - 2].index).set(kTight, false);
     }
   }
-  if (parent.last_child != kNoNode) {
-    node(parent.last_child).next = index;
-  } else {
-    node(parent.index).first_child = index;
-  }
-  OpenBlock open;
+  const bool first_child = !parent.has_child;
+  const std::uint32_t item_columns = parent.item_columns;
+  parent.has_child = true;
+  // Built whole and stored once, as push_line does with a line.
+  BlockNode n;
+  n.kind = kind;
+  if (!is_container(kind)) n.lines.first = static_cast<std::uint32_t>(tree_.lines.size());
+  tree_.nodes.push_back(n);
+  // Made in its slot (which may move the parent).
+  OpenBlock& open = open_.emplace_back();
   open.index = index;
   open.kind = kind;
-  open.prev = parent.last_child;
+  open.first_child = first_child;
   open.start_line = line_number_;
-  parent.last_child = index;
-  parent.has_child = true;
-  BlockNode& n = tree_.nodes.emplace_back();
-  n.kind = kind;
-  n.parent = parent.index;
-  n.first = static_cast<std::uint32_t>(tree_.lines.size());
-  open_.push_back(open);
+  open.item_columns = item_columns;
   if (kind == BlockKind::BlockQuote) quote_depths_.push_back(open_.size() - 1);
+  if (kind == BlockKind::BlockQuote || kind == BlockKind::FootnoteDefinition)
+    barrier_depths_.push_back(open_.size() - 1);
   return index;
 }
 
 void BlockParser::close_top() {
   if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1) quote_depths_.pop_back();
+  if (!barrier_depths_.empty() && barrier_depths_.back() == open_.size() - 1)
+    barrier_depths_.pop_back();
   const OpenBlock closed = open_.back();
   open_.pop_back();
   const std::uint32_t end_line = finalize(closed);
   if (open_.empty()) return;
   OpenBlock& parent = open_.back();
-  const BlockNode& n = node(closed.index);
-  if (n.kind == BlockKind::Paragraph && n.count == 0 && n.task == TaskMark::None &&
+  if (node(closed.index).kind == BlockKind::ReferenceDefinitions &&
       parent.kind != BlockKind::ListItem) {
     // Definitions that made no paragraph, outside a list item: the
     // container ends with the block before them.
-    if (closed.prev == kNoNode) parent.has_child = false;
+    if (closed.first_child) parent.has_child = false;
     return;
   }
   parent.child_end_line = end_line;
@@ -738,22 +818,30 @@ void BlockParser::close_unmatched() {
 std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
   std::uint32_t end_line = closing_line_ < closed.start_line ? closed.start_line : closing_line_;
   switch (closed.kind) {
+    case BlockKind::Document:
+    case BlockKind::BlockQuote:
+      node(closed.index).extent.end = static_cast<NodeIndex>(tree_.nodes.size());
+      break;
     case BlockKind::ListItem:
     case BlockKind::FootnoteDefinition:
     case BlockKind::List:
+      node(closed.index).extent.end = static_cast<NodeIndex>(tree_.nodes.size());
       // A container ends with its content: blank lines after its last
       // block belong to no block.
       return closed.has_child ? closed.child_end_line : closed.start_line;
     case BlockKind::Paragraph:
       finalize_paragraph(closed);
       break;
+    case BlockKind::Heading:
+      move_into_source(node(closed.index));
+      break;
     case BlockKind::IndentedCode: {
       // Blank lines at the end are not part of the block.
       BlockNode& n = node(closed.index);
-      while (n.count > 0) {
-        const SourceLine& line = tree_.lines[n.first + n.count - 1];
+      while (n.lines.count > 0) {
+        const SourceLine& line = tree_.lines[n.lines.first + n.lines.count - 1];
         if (!only_spaces_or_tabs(source_.substr(line.start, line.end - line.start))) break;
-        --n.count;
+        --n.lines.count;
         --end_line;
       }
       break;
@@ -764,20 +852,30 @@ std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
   return end_line;
 }
 
-std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
+void BlockParser::drop_definitions(NodeIndex paragraph) {
   BlockNode& p = node(paragraph);
-  if (p.count == 0) return 0;
-  const SourceLine& first = tree_.lines[p.first];
-  if (first.start >= first.end || source_[first.start] != '[') return 0;
+  if (is_empty_paragraph(p)) return;
+  const std::size_t first_start =
+      p.has(kInSource) ? p.text.start : tree_.lines[p.lines.first].start;
+  if (first_start >= source_.size() || source_[first_start] != '[') return;
   const std::string_view content = block_content(tree_, p, join_buffer_);
   const std::size_t used = parse_reference_definitions(content, context_);
-  if (used == 0) return 0;
+  if (used == 0) return;
   BlockNode& q = node(paragraph);
   if (used >= content.size()) {
-    q.first += q.count;  // a line added later is the paragraph's first
-    q.count = 0;
-    return used;
+    // A line added later is the paragraph's first.
+    if (!q.has(kInSource)) tree_.lines.resize(q.lines.first);
+    q.set(kInSource, false);
+    q.lines = LineRange{static_cast<std::uint32_t>(tree_.lines.size()), 0};
+    return;
   }
+  // `used` ends just past a line ending.
+  if (q.has(kInSource)) {
+    q.text.start += static_cast<std::uint32_t>(used);
+    return;
+  }
+  // The definitions' lines go; the paragraph's lines are the last ones of
+  // the list, so the rest move down in their place.
   std::uint32_t lines = 0;
   for (std::size_t i = 0; i < used; ++i) {
     if (content[i] == '\n') {
@@ -787,25 +885,40 @@ std::size_t BlockParser::drop_definitions(NodeIndex paragraph) {
       ++lines;
     }
   }
-  q.first += lines;
-  q.count -= lines;
-  return used;
+  SourceLine* first_line = tree_.lines.data() + q.lines.first;
+  std::memmove(first_line, first_line + lines, (q.lines.count - lines) * sizeof(SourceLine));
+  q.lines.count -= lines;
+  tree_.lines.resize(q.lines.first + q.lines.count);
 }
 
 void BlockParser::finalize_paragraph(const OpenBlock& closed) {
-  if (node(closed.index).task != TaskMark::None) return;
-  drop_definitions(closed.index);
-  if (node(closed.index).count != 0) return;
+  BlockNode& n = node(closed.index);
+  // Definitions begin with "[": most paragraphs are passed over here.
+  const bool may_define = !n.has(kInSource) || source_[n.text.start] == '[';
+  if (n.task == TaskMark::None && may_define) drop_definitions(closed.index);
+  if (!is_empty_paragraph(n)) {
+    move_into_source(n);
+    return;
+  }
   // Definitions alone make no paragraph. The paragraph is the last block of
   // its container, which still counts it: in a list item it gives the item
   // content and its line counts for the blank lines that make a list loose.
-  OpenBlock& parent = open_.back();
-  if (closed.prev != kNoNode) {
-    node(closed.prev).next = kNoNode;
-  } else {
-    node(parent.index).first_child = kNoNode;
-  }
-  parent.last_child = closed.prev;
+  n.kind = BlockKind::ReferenceDefinitions;
+}
+
+// A closed paragraph or heading whose lines lie one after another in the
+// source keeps only where its content starts and ends; its lines, the last
+// ones of the list, go.
+void BlockParser::move_into_source(BlockNode& leaf) {
+  if (leaf.has(kInSource) || !lines_contiguous(tree_, leaf)) return;
+  const LineRange lines = leaf.lines;
+  const SourceRange text{
+      static_cast<std::uint32_t>(tree_.lines[lines.first].start),
+      static_cast<std::uint32_t>(tree_.lines[lines.first + lines.count - 1].end)};
+  tree_.lines.resize(lines.first);
+  leaf.text = text;
+  leaf.set(kInSource);
+  leaf.set(kSplit, false);
 }
 
 void BlockParser::add_line(NodeIndex index) {
@@ -818,30 +931,60 @@ void BlockParser::add_line(NodeIndex index) {
   if (offset > cursor_.text.size()) offset = cursor_.text.size();
   const std::size_t start = line_start_ + offset;
   BlockNode& n = node(index);
-  // A block's lines are the last ones pushed, so the line before this one
-  // is the last in the list.
-  if (n.count != 0 && !n.split) {
-    const SourceLine& previous = tree_.lines.back();
-    n.split = previous.end + previous.ending != start;
+  const std::size_t follows = after_last_line_;
+  after_last_line_ = line_end_ + line_ending_;
+  if (n.kind == BlockKind::Paragraph) {
+    // A paragraph is one stretch of the source as long as each line starts
+    // where the one before it ended (the paragraph is the innermost block,
+    // so the line before was its own); its lines are listed only once one
+    // does not. Its lines' pads are never read: it drops their indentation.
+    OpenBlock& open = open_.back();
+    if (n.has(kInSource)) {
+      open.one_line = false;
+      if (start == follows) {
+        n.text.end = static_cast<std::uint32_t>(line_end_);
+        return;
+      }
+      list_lines(n);
+      n.set(kSplit);
+    } else if (n.lines.count == 0) {
+      open.one_line = true;
+      n.set(kInSource);
+      n.text =
+          SourceRange{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line_end_)};
+      return;
+    }
   }
-  push_line(start, line_end_, pad, line_ending_);
-  ++n.count;
+  push_line(start, line_end_, pad);
+  ++n.lines.count;
+}
+
+// Lists the lines of an open paragraph (or a heading it became) that is
+// one stretch of the source, at the end of the list.
+void BlockParser::list_lines(BlockNode& leaf) {
+  const SourceRange text = leaf.text;
+  const std::uint32_t first = static_cast<std::uint32_t>(tree_.lines.size());
+  std::size_t start = text.start;
+  for (;;) {
+    const std::size_t end =
+        std::min<std::size_t>(find_line_end(source_.data(), start, source_.size()), text.end);
+    push_line(start, end, 0);
+    if (end >= text.end) break;
+    start = end + line_ending_length(source_, end);
+  }
+  leaf.set(kInSource, false);
+  leaf.lines = LineRange{first, static_cast<std::uint32_t>(tree_.lines.size()) - first};
 }
 
 // The line is put together in a register and stored whole: filling the
 // bit-fields in place would first read the fresh slot, and reading a page
 // of new memory before writing it costs the kernel two faults instead of one.
-void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad,
-                            std::size_t ending) {
+void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad) {
   SourceLine line;
   line.start = start;
   line.end = end;
   line.pad = pad;
-  line.ending = ending;
-  std::uint64_t words[2];
-  std::memcpy(words, &line, sizeof words);
-  tree_.lines.emplace_back();
-  std::memcpy(&tree_.lines.back(), words, sizeof words);
+  tree_.lines.push_back(line);
 }
 
 }  // namespace tessaline::markdown

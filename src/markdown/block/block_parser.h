@@ -16,6 +16,8 @@
 
 namespace tessaline::markdown {
 
+inline constexpr std::uint32_t kNoColumns = 0xffffffffu;
+
 // A block on the stack of open blocks, with what the block pass needs of it
 // only while it is open; the tree's node keeps what the walk reads.
 struct OpenBlock {
@@ -25,13 +27,18 @@ struct OpenBlock {
   std::uint8_t start_condition = 0;      // HtmlBlock: 1 to 7; decides what ends the block
   bool has_child = false;                // a block was ever added inside
   bool checkbox = false;                 // ListItem: a task checkbox alone
+  bool first_child = true;               // no sibling came before it
+  bool one_line = false;                 // Paragraph: it holds one line
   // ListItem: columns from the start of the line to the item's content, by
   // which a continuation line must be indented; FencedCode: the length a
   // closing fence must reach.
   std::uint32_t width = 0;
   std::uint32_t indent = 0;  // FencedCode: columns of the opening fence's indentation
-  NodeIndex last_child = kNoNode;
-  NodeIndex prev = kNoNode;      // the node's sibling before it, kNoNode for none
+  // The widths of the list items at or below this block on the stack,
+  // added up (kNoColumns once too large): a line indented with spaces
+  // continues the items between two blocks if it is indented by the
+  // difference.
+  std::uint32_t item_columns = 0;
   std::uint32_t start_line = 0;  // line number on which the block began
   // The last line of the child closed last: a blank line between it and
   // the next child makes a list loose.
@@ -72,7 +79,7 @@ class BlockParser {
   [[gnu::always_inline]] inline LineRest open_new_blocks();
   [[gnu::always_inline]] inline void add_text_to_tip(LineRest rest);
   Match continue_block(OpenBlock& open);
-  Match continue_table(NodeIndex index);
+  Match continue_table();
   Start try_starts(NodeIndex container);
   Start try_indented_code();
   Start try_table_header(BlockKind container_kind);
@@ -93,10 +100,16 @@ class BlockParser {
   void close_unmatched();
   std::uint32_t finalize(const OpenBlock& closed);  // returns the block's last line
   void finalize_paragraph(const OpenBlock& closed);
-  std::size_t drop_definitions(NodeIndex paragraph);
+  void drop_definitions(NodeIndex paragraph);
+  // A paragraph with no line (yet, or left after its definitions).
+  static bool is_empty_paragraph(const BlockNode& n) {
+    return !n.has(kInSource) && n.lines.count == 0;
+  }
 
   void add_line(NodeIndex index);
-  void push_line(std::size_t start, std::size_t end, std::size_t pad, std::size_t ending);
+  void push_line(std::size_t start, std::size_t end, std::size_t pad);
+  void move_into_source(BlockNode& leaf);
+  void list_lines(BlockNode& leaf);
   void add_row(NodeIndex table);
   TextRef store_text(std::string_view raw, std::size_t source_offset, bool unescape);
 
@@ -116,11 +129,17 @@ class BlockParser {
   std::size_t line_end_ = 0;
   std::size_t line_ending_ = 0;
   std::uint32_t line_number_ = 0;
+  // Where the source line after the last line pushed starts: a paragraph
+  // line that starts there continues the paragraph's stretch of the source.
+  std::size_t after_last_line_ = 0;
   // The last line of a block closed now: the line before the current one,
   // or the current one when the line itself ends the block.
   std::uint32_t closing_line_ = 0;
   std::vector<std::size_t> quote_depths_;  // positions in open_ of block quotes, ascending
-  std::size_t thematic_break_kill_ = 0;    // no thematic break starts before this offset
+  // Positions in open_ of the containers other than lists and list items,
+  // ascending: where a run of nested items ends.
+  std::vector<std::size_t> barrier_depths_;
+  std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset
 
   std::size_t table_fillers_ = 0;
   std::size_t row_total_ = 0;

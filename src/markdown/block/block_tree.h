@@ -17,6 +17,11 @@ namespace tessaline::markdown {
 using NodeIndex = std::uint32_t;
 inline constexpr NodeIndex kNoNode = 0xffffffffu;
 
+// The tree keeps source offsets, line numbers and node indexes in 31 or 32
+// bits: a source may be at most this long (what a source file or a
+// JavaScript string can hold anyway).
+inline constexpr std::size_t kMaxTreeSource = 0x7fffffff;
+
 enum class BlockKind : std::uint8_t {
   Document,
   BlockQuote,
@@ -30,22 +35,27 @@ enum class BlockKind : std::uint8_t {
   FencedCode,
   HtmlBlock,
   Table,
+  // A paragraph that held link reference definitions alone: no output.
+  ReferenceDefinitions,
 };
+
+// The kinds whose nodes hold other nodes: a container's children follow it
+// in the node list, up to Extent::end.
+inline bool is_container(BlockKind kind) { return kind <= BlockKind::FootnoteDefinition; }
 
 enum class TaskMark : std::uint8_t { None, Unchecked, Checked };
 
-// One line of a leaf block. `start` and `end` bound its content in the
-// source; `pad` spaces come first (the columns of a tab that a container
-// prefix split); `ending` is the length of its line ending (0, 1 or 2).
-// Packed into 16 bytes, as a document has one per line: 48 bits cover any
-// offset a process can address.
+// One line of a leaf block: its content is source[start, end), after `pad`
+// spaces (the columns of a tab that a container prefix split). Its line
+// ending is the one at `end` in the source; the last line of a heading may
+// end before that, and its ending is never read. A document has one per
+// line of code and of split paragraphs, so it is packed into one word.
 struct SourceLine {
-  std::uint64_t start : 48 = 0;
-  std::uint64_t end : 48 = 0;
-  std::uint64_t pad : 8 = 0;
-  std::uint64_t ending : 8 = 0;
+  std::uint64_t start : 31 = 0;
+  std::uint64_t end : 31 = 0;
+  std::uint64_t pad : 2 = 0;
 };
-static_assert(sizeof(SourceLine) == 16);
+static_assert(sizeof(SourceLine) == 8);
 
 // A text that lives either in the source or in the tree's arena. Offsets
 // rather than views, since the arena grows while the block pass runs.
@@ -56,8 +66,8 @@ struct TextRef {
 };
 
 struct TableCellSpan {
-  std::size_t start = 0;  // the cell's text in the source, trailing whitespace removed
-  std::size_t end = 0;
+  std::uint32_t start = 0;  // the cell's text in the source, trailing whitespace removed
+  std::uint32_t end = 0;
 };
 
 struct TableRowSpan {
@@ -65,58 +75,82 @@ struct TableRowSpan {
   std::uint32_t cell_count = 0;  // at most the column count; the rest are filler cells
 };
 
-// The fields that only one kind of block has and that the walk over the
-// finished tree reads. Plain aggregates, as members of BlockNode's union;
-// the block pass sets each one whole. What only the block pass needs (a
-// fence's length, an item's indentation) lives with the open block instead.
-struct ListFields {
-  bool tight;  // no blank line between its items or their blocks
-  bool ordered;
-  char delimiter;       // "-", "+" or "*"; "." or ")" when ordered
-  std::uint32_t start;  // ordered: the first item's number (at most nine digits)
-};
-
-struct HeadingFields {
-  std::uint8_t level;        // 1 to 6
-  bool keep_tail;            // the last line keeps its trailing whitespace
-  bool add_backslash;        // a literal backslash follows the content
-  std::uint32_t decoration;  // index into BlockTree::decorations, kNoNode for none
-};
-
 struct TableFields {
   std::uint32_t first_alignment;  // index into BlockTree::alignments
   std::uint32_t columns;
 };
 
+// Bits of BlockNode::flags; each kind uses its own.
+enum NodeFlag : std::uint8_t {
+  kTight = 1u << 0,    // List: no blank line between its items or their blocks
+  kOrdered = 1u << 1,  // List
+  // Paragraph, Heading: some line does not start where the one before it
+  // ends in the source, so the content must be joined (unset: not known).
+  kSplit = 1u << 2,
+  // Paragraph, Heading, once closed: the content is one stretch of the
+  // source, BlockNode::text, and the node has no lines.
+  kInSource = 1u << 3,
+  kKeepTail = 1u << 4,      // Heading: the last line keeps its trailing whitespace
+  kAddBackslash = 1u << 5,  // Heading: a literal backslash follows the content
+  kDecorated = 1u << 6,     // Heading: an attribute block is attached
+};
+
+// Leaf blocks: their lines, tree.lines[first, first + count); Table: its
+// rows in tree.rows, the header first.
+struct LineRange {
+  std::uint32_t first;
+  std::uint32_t count;
+};
+
+// Paragraph, Heading with kInSource: source[start, end), the raw content
+// with the last line's trailing whitespace still on.
+struct SourceRange {
+  std::uint32_t start;
+  std::uint32_t end;
+};
+
+// Containers: the nodes inside are those after this one up to `end`; `value`
+// is a List's start number (ordered lists, at most nine digits) or a
+// FootnoteDefinition's label (an index into BlockTree::texts).
+struct Extent {
+  NodeIndex end;
+  std::uint32_t value;
+};
+
 // A document has one node per few bytes on some shapes ("- a" items: two
-// per line), so the node holds only what the walk reads and fills half a
-// cache line.
+// per line), so a node holds only what the walk reads, in twelve bytes.
+// The nodes are kept in document order, each container followed by what it
+// holds: no links between them. The few fields that only some nodes of a
+// kind need are attached beside the node (BlockTree::attachments).
 struct BlockNode {
   BlockKind kind = BlockKind::Document;
-  // Paragraph, Heading: some line does not start where the one before it
-  // ends in the source, so the content must be joined (false: not known).
-  bool split = false;
   TaskMark task = TaskMark::None;  // ListItem: checkbox alone; Paragraph, Heading: first inline
-
-  NodeIndex parent = kNoNode;
-  NodeIndex first_child = kNoNode;
-  NodeIndex next = kNoNode;
-
-  std::uint32_t first = 0;  // leaf blocks: first line; Table: first row (the header)
-  std::uint32_t count = 0;  // number of lines or rows
-
-  // The member of `kind`; a paragraph that becomes a heading or a table is
-  // given the new member whole.
+  std::uint8_t flags = 0;          // NodeFlag bits
   union {
-    ListFields list = {};
-    HeadingFields heading;
-    TableFields table;
-    // FencedCode: info string; FootnoteDefinition: label. An index into
-    // BlockTree::texts.
-    std::uint32_t text;
+    std::uint8_t level = 0;  // Heading: 1 to 6
+    char delimiter;          // List: "-", "+" or "*"; "." or ")" when ordered
   };
+  union {
+    LineRange lines = {};
+    SourceRange text;
+    Extent extent;
+  };
+
+  bool has(NodeFlag flag) const { return (flags & flag) != 0; }
+  void set(NodeFlag flag, bool on = true) {
+    flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
+  }
 };
-static_assert(sizeof(BlockNode) == 32, "two block nodes to a cache line");
+static_assert(sizeof(BlockNode) == 12);
+
+// A value attached to a node: a FencedCode's info string (an index into
+// BlockTree::texts), a decorated Heading's decoration (into decorations),
+// a Table's fields (into tables). Attached in node order, as each such node
+// is the last one made when it gets its value.
+struct Attachment {
+  NodeIndex node;
+  std::uint32_t value;
+};
 
 struct BlockTree {
   std::string_view source;
@@ -124,8 +158,10 @@ struct BlockTree {
   // rather than copying them, and capacity not yet used is never touched.
   PodVector<BlockNode> nodes;
   PodVector<SourceLine> lines;
+  PodVector<Attachment> attachments;
   std::vector<TableRowSpan> rows;
   std::vector<TableCellSpan> cells;
+  std::vector<TableFields> tables;
   std::vector<ColumnAlignment> alignments;
   std::vector<HeadingDecoration> decorations;
   std::vector<TextRef> texts;
@@ -135,11 +171,18 @@ struct BlockTree {
     return ref.in_arena ? std::string_view(arena).substr(ref.offset, ref.length)
                         : source.substr(ref.offset, ref.length);
   }
-  // FencedCode, FootnoteDefinition: the node's text.
-  std::string_view text_of(const BlockNode& node) const { return view(texts[node.text]); }
   std::uint32_t add_text(const TextRef& ref) {
     texts.push_back(ref);
     return static_cast<std::uint32_t>(texts.size() - 1);
+  }
+  void attach(NodeIndex node, std::size_t value) {
+    attachments.push_back(Attachment{node, static_cast<std::uint32_t>(value)});
+  }
+  // The length of the line ending after `line` (0 at the end of the source).
+  std::size_t ending_of(const SourceLine& line) const {
+    const std::size_t end = line.end;
+    if (end >= source.size()) return 0;
+    return source[end] == '\r' && end + 1 < source.size() && source[end + 1] == '\n' ? 2 : 1;
   }
 };
 
@@ -153,5 +196,9 @@ namespace tessaline::markdown {
 // asks for one. A view into the source when the lines lie contiguous there,
 // otherwise the content is joined into `buffer`.
 std::string_view block_content(const BlockTree& tree, const BlockNode& node, std::string& buffer);
+
+// Whether the lines of a paragraph or heading follow each other in the
+// source, each right after the line ending of the one before.
+bool lines_contiguous(const BlockTree& tree, const BlockNode& node);
 
 }  // namespace tessaline::markdown

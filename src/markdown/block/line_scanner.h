@@ -86,6 +86,12 @@ struct LineCursor {
     while (i < text.size()) {
       const char c = text[i];
       if (c == ' ') {
+        // Nested blocks are indented deeply: eight spaces at a time.
+        if (eight_spaces_at(i)) {
+          i += 8;
+          cols += 8;
+          continue;
+        }
         ++i;
         ++cols;
       } else if (c == '\t') {
@@ -99,6 +105,13 @@ struct LineCursor {
     next_nonspace = i;
     next_nonspace_column = cols;
     indent = cols - column;
+  }
+
+  bool eight_spaces_at(std::size_t i) const {
+    if (i + 8 > text.size()) return false;
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    return word == 0x2020202020202020ull;
   }
 
   // Advances by `count` bytes, or by `count` columns when `columns` is set

@@ -41,6 +41,16 @@ std::optional<ListMarker> parse_list_marker(LineCursor& c, bool interrupts_parag
   m.ordered = token->ordered;
   m.delimiter = token->delimiter;
   m.start = token->number;
+  if (length + 1 < rest.size() && rest[length] == ' ' && !is_space_or_tab(rest[length + 1])) {
+    // The commonest item: one space between the marker and its content.
+    m.marker_end = c.next_nonspace + length;
+    m.marker_end_column = c.next_nonspace_column + length;
+    m.padding = length + 1;
+    c.advance_next_nonspace();
+    c.offset += length + 1;
+    c.column += length + 1;
+    return m;
+  }
   c.advance_next_nonspace();
   c.advance(length, true);
   m.marker_end = c.offset;

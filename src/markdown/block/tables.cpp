@@ -102,7 +102,10 @@ std::size_t split_table_row(std::string_view row, std::size_t base, std::size_t 
     while (j < n && !(row[j] == '|' && (j == 0 || row[j - 1] != '\\'))) ++j;
     std::size_t end = j;
     while (end > start && is_line_whitespace(row[end - 1])) --end;
-    if (cells < limit) out.push_back(TableCellSpan{base + start, base + end});
+    if (cells < limit) {
+      out.push_back(TableCellSpan{static_cast<std::uint32_t>(base + start),
+                                  static_cast<std::uint32_t>(base + end)});
+    }
     ++cells;
     if (j >= n) break;
     i = j;

@@ -238,6 +238,10 @@ void InlineParser::start(std::string_view content, InlineContainer where) {
   batch_pos_ = 0;
 }
 
+bool InlineParser::plain(std::string_view content) const {
+  return !holds_special(content, state_->strikethrough);
+}
+
 bool InlineParser::next(RenderEvent& event) {
   if (batch_pos_ == batch_.size()) {
     batch_ = state_->next_batch();

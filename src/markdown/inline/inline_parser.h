@@ -31,6 +31,11 @@ class InlineParser {
   // with next(); `content` is as for parse(). Nothing is buffered per event.
   void start(std::string_view content, InlineContainer where);
 
+  // Whether the events of `content` would be one text of the whole of it
+  // (none when it is empty): it holds no byte that may start syntax. Such
+  // content need not be started.
+  bool plain(std::string_view content) const;
+
   // The next events of the sequence given to start(), made in a small
   // buffer owned by this parser (at most a few hundred at a time); an empty
   // span at its end. The span stays valid until the next call of any of
