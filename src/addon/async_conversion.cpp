@@ -11,7 +11,6 @@
 #include "addon/node_api_table.h"
 #include "addon/registration.h"
 #include "addon/render_markdown.h"
-#include "core/convert.h"
 
 namespace tessaline::addon {
 namespace {
@@ -25,22 +24,11 @@ struct Conversion {
   napi_async_work work = nullptr;
 };
 
-bool is_default(const DocumentOptions& options) {
-  return !options.heading_ids && !options.front_matter && !options.collect_headings &&
-         options.render.raw_html == RawHtmlMode::Keep && !options.render.safe_urls;
-}
-
 // On a thread of the pool: no JavaScript value is touched here.
 void execute(napi_env, void* data) {
   auto* conversion = static_cast<Conversion*>(data);
   try {
-    if (is_default(conversion->request.options)) {
-      convert_markdown(conversion->request.source, conversion->request.options.dialect,
-                       conversion->document.html);
-    } else {
-      render_document(conversion->request.source, conversion->request.options,
-                      conversion->document);
-    }
+    render_document(conversion->request.source, conversion->request.options, conversion->document);
   } catch (const std::bad_alloc&) {
     conversion->out_of_memory = true;
     conversion->document = RenderedDocument();

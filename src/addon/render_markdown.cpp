@@ -10,7 +10,6 @@
 #include "addon/js_objects.h"
 #include "addon/js_values.h"
 #include "addon/registration.h"
-#include "core/convert.h"
 
 namespace tessaline::addon {
 namespace {
@@ -52,12 +51,6 @@ PackedHeadings packed_headings(const std::vector<HeadingEntry>& headings) {
   return packed;
 }
 
-bool is_default(const DocumentOptions& options) {
-  return !options.heading_ids && !options.front_matter && !options.collect_headings &&
-         options.render.raw_html == RawHtmlMode::Keep && !options.render.safe_urls &&
-         options.render.highlighter == nullptr;
-}
-
 Outcome convert(CallContext& context, const char* function_name, ResultShape shape) {
   napi_env env = context.env();
   try {
@@ -73,12 +66,7 @@ Outcome convert(CallContext& context, const char* function_name, ResultShape sha
     std::optional<RenderedDocument> document;
     try {
       document.emplace();
-      if (is_default(request->options)) {
-        // The plain conversion, as processMarkdown's.
-        convert_markdown(request->source, request->options.dialect, document->html);
-      } else {
-        render_document(request->source, request->options, *document);
-      }
+      render_document(request->source, request->options, *document);
     } catch (const std::bad_alloc&) {
       document.reset();
     }

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "core/convert.h"
 #include "core/render_document.h"
 #include "source/source_conversion.h"
 #include "source/source_file.h"
@@ -71,11 +70,6 @@ void free_utf16(State& s) {
   s.utf16 = nullptr;
 }
 
-bool is_default(const DocumentOptions& options) {
-  return !options.heading_ids && !options.front_matter && !options.collect_headings &&
-         options.render.raw_html == RawHtmlMode::Keep && !options.render.safe_urls;
-}
-
 // Converts the text in s.source as `flags` ask; a ConversionStatus.
 std::int32_t convert_text(State& s, std::uint32_t flags) {
   if ((flags & kCheckUtf8) != 0 && !source::is_valid_utf8(s.source.view())) {
@@ -99,11 +93,7 @@ std::int32_t convert_text(State& s, std::uint32_t flags) {
     DocumentOptions options = document_options(flags);
     HostHighlighter highlighter;
     if ((flags & kHighlight) != 0) options.render.highlighter = &highlighter;
-    if (is_default(options) && options.render.highlighter == nullptr) {
-      convert_markdown(s.source.view(), options.dialect, s.document.html);
-    } else {
-      render_document(s.source.view(), options, s.document);
-    }
+    render_document(s.source.view(), options, s.document);
     s.source = source::SourceText();
     if (s.document.front_matter) {
       s.words.front_matter = address(s.document.front_matter->data());
