@@ -8,7 +8,8 @@
 // beside them markdownToHtml on the same text as UTF-8 bytes (a Buffer), which
 // shows what taking the text out of a JavaScript string costs.
 // Table 2: headingIds, renderMarkdown and the async form against a default
-// markdownToHtml call on the Node.js docs. Medians of rounds in which all
+// markdownToHtml call on the Node.js docs, and what headingIds and the
+// headings list each add to the same call without them. Medians of rounds in which all
 // the calls of a table take turns (bench/rounds.mjs).
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -75,15 +76,24 @@ try {
   };
   const times = await medianSeconds(calls, rounds);
   const base = times['markdownToHtml (default options)'];
-  const optionRows = Object.keys(calls).map((name, index) => {
-    const ratio = times[name] / base;
-    // Only headingIds and renderMarkdown have the 10% target.
-    const target = index === 0 || index === 4 ? '' : verdict(ratio, 1.1);
-    return [name, mbPerSecond(docs, times[name]), ratio.toFixed(3), target];
+  // What each call adds to the one without it: headingIds to a default call,
+  // renderMarkdown's headings list to markdownToHtml with the same options.
+  const comparedWith = {
+    'markdownToHtml, headingIds: true': 'markdownToHtml (default options)',
+    'renderMarkdown (default options)': 'markdownToHtml (default options)',
+    'renderMarkdown, headingIds: true': 'markdownToHtml, headingIds: true',
+  };
+  const optionRows = Object.keys(calls).map((name) => {
+    const against = comparedWith[name];
+    const added = against ? times[name] / times[against] : undefined;
+    return [
+      name, mbPerSecond(docs, times[name]), (times[name] / base).toFixed(3),
+      against ? `${added.toFixed(3)} (× ${against})` : '', against ? verdict(added, 1.1) : '',
+    ];
   });
   console.log(`\nOptions on the Node.js docs (${(Buffer.byteLength(docs) / 1e6).toFixed(2)} MB, extended dialect), medians of ${rounds} rounds`);
-  console.log('(× = time of the call / time of markdownToHtml with default options; target at most 1.10)');
-  console.log(markdownTable(['call', 'MB/s', '×', 'target'], optionRows));
+  console.log('(× = time of the call / time of markdownToHtml with default options; added = time of the call / time of the call without the option; target: added at most 1.10)');
+  console.log(markdownTable(['call', 'MB/s', '×', 'added', 'target'], optionRows));
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

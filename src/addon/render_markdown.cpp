@@ -1,54 +1,53 @@
 #include "addon/render_markdown.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "addon/conversion_options.h"
 #include "addon/js_highlighter.h"
 #include "addon/js_objects.h"
 #include "addon/js_values.h"
+#include "addon/node_api_table.h"
 #include "addon/registration.h"
+#include "source/utf16_text.h"
 
 namespace tessaline::addon {
 namespace {
 
 // The headings as three strings, which the package's JavaScript side makes
 // into one object per heading: one character per heading, '0' + depth with
-// an identifier and 'A' - 1 + depth without one; then the texts and the
-// identifiers (empty where there is none), each list joined by NUL, which no
-// heading text or identifier holds (a NUL of the source reads as U+FFFD).
-// Making the objects there costs a fraction of what one Node-API call per
-// property costs.
-struct PackedHeadings {
-  std::string depths;
-  std::string texts;
-  std::string ids;
-};
-
-PackedHeadings packed_headings(const std::vector<HeadingEntry>& headings) {
-  PackedHeadings packed;
-  std::size_t text_bytes = 0;
-  std::size_t id_bytes = 0;
-  for (const HeadingEntry& heading : headings) {
-    text_bytes += heading.text.size() + 1;
-    if (heading.id) id_bytes += heading.id->size() + 1;
-  }
-  packed.depths.reserve(headings.size());
-  packed.texts.reserve(text_bytes);
-  packed.ids.reserve(id_bytes + headings.size());
+// an identifier and 'A' - 1 + depth without one; then the list's joined
+// texts and identifiers. Making the objects there costs a fraction of what
+// one Node-API call per property costs.
+std::string heading_depths(const HeadingList& headings) {
+  std::string depths(headings.size(), '\0');
   for (std::size_t i = 0; i < headings.size(); ++i) {
-    const HeadingEntry& heading = headings[i];
-    if (i > 0) {
-      packed.texts += '\0';
-      packed.ids += '\0';
-    }
-    packed.depths += static_cast<char>((heading.id ? '0' : 'A' - 1) + heading.depth);
-    packed.texts += heading.text;
-    if (heading.id) packed.ids += *heading.id;
+    depths[i] = static_cast<char>((headings.has_id(i) ? '0' : 'A' - 1) + headings.depth(i));
   }
-  return packed;
+  return depths;
+}
+
+// A joined list as a string. The host's UTF-8 decoder takes a text that is
+// not pure ASCII one character at a time; the add-on's transcoder takes it
+// sixteen bytes at a time, and the host then only copies the UTF-16 units.
+napi_value list_string(napi_env env, std::string_view text) {
+  const NodeApiTable& api = node_api();
+  constexpr std::size_t kTranscodedFrom = 256;
+  if (text.size() >= kTranscodedFrom && api.create_string_utf16 != nullptr &&
+      !source::is_ascii(text)) {
+    std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[text.size()]);
+    std::optional<std::size_t> length;
+    if (units) length = source::utf8_to_utf16(text, units.get());
+    if (length) {
+      napi_value value;
+      check_script_status(env, api.create_string_utf16(env, units.get(), *length, &value),
+                          "napi_create_string_utf16");
+      return value;
+    }
+  }
+  return js_string(env, text);
 }
 
 Outcome convert(CallContext& context, const char* function_name, ResultShape shape) {
@@ -89,14 +88,15 @@ Outcome convert(CallContext& context, const char* function_name, ResultShape sha
 napi_value result_value(napi_env env, RenderedDocument& document, ResultShape shape) {
   napi_value html = create_result_string(env, std::move(document.html));
   if (shape == ResultShape::Html) return html;
-  const PackedHeadings headings = packed_headings(document.headings);
+  const std::string depths = heading_depths(document.headings);
+  HeadingList::Joined joined = document.headings.take_joined();
   napi_value parts = js_array(env, 5);
   set_element(env, parts, 0, html);
   set_element(env, parts, 1,
               document.front_matter ? js_string(env, *document.front_matter) : js_null(env));
-  set_element(env, parts, 2, js_string(env, headings.depths));
-  set_element(env, parts, 3, js_string(env, headings.texts));
-  set_element(env, parts, 4, js_string(env, headings.ids));
+  set_element(env, parts, 2, js_string(env, depths));
+  set_element(env, parts, 3, list_string(env, joined.texts));
+  set_element(env, parts, 4, list_string(env, joined.ids));
   return parts;
 }
 

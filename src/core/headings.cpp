@@ -1,6 +1,52 @@
 #include "core/headings.h"
 
+#include <utility>
+
 namespace tessaline {
+
+std::size_t HeadingList::text_start(std::size_t index) const {
+  return index == 0 ? 0 : records_[index - 1].text_end + 1;
+}
+
+std::size_t HeadingList::id_start(std::size_t index) const {
+  return index == 0 ? 0 : records_[index - 1].id_end + 1;
+}
+
+HeadingView HeadingList::operator[](std::size_t index) const {
+  const Record& record = records_[index];
+  HeadingView view;
+  view.depth = record.depth;
+  const std::size_t text_from = text_start(index);
+  view.text = std::string_view(texts_).substr(text_from, record.text_end - text_from);
+  if (record.has_id) {
+    const std::size_t id_from = id_start(index);
+    view.id = std::string_view(ids_).substr(id_from, record.id_end - id_from);
+  }
+  return view;
+}
+
+void HeadingList::append(std::uint8_t depth, std::string_view text,
+                         std::optional<std::string_view> id) {
+  if (!records_.empty()) {
+    texts_.push_back('\0');
+    ids_.push_back('\0');
+  }
+  texts_.append(text);
+  if (id) ids_.append(*id);
+  records_.push_back(Record{texts_.size(), ids_.size(), depth, id.has_value()});
+}
+
+void HeadingList::clear() {
+  records_.clear();
+  texts_.clear();
+  ids_.clear();
+}
+
+HeadingList::Joined HeadingList::take_joined() {
+  Joined joined{std::move(texts_), std::move(ids_)};
+  clear();
+  return joined;
+}
 
 std::string_view DocumentHeadings::heading_closed(std::uint8_t level, std::string_view text,
                                                   std::optional<std::string_view> written_id) {
@@ -13,12 +59,7 @@ std::string_view DocumentHeadings::heading_closed(std::uint8_t level, std::strin
       if (!slug_.empty()) id = slug_;
     }
   }
-  if (headings_ != nullptr) {
-    HeadingEntry& entry = headings_->emplace_back();
-    entry.depth = level;
-    entry.text.assign(text);
-    if (id) entry.id.emplace(*id);
-  }
+  if (headings_ != nullptr) headings_->append(level, text, id);
   return written_id ? std::string_view() : id.value_or(std::string_view());
 }
 

@@ -3,6 +3,7 @@
 // for every heading that has none written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,10 +15,54 @@
 
 namespace tessaline {
 
-struct HeadingEntry {
+// One heading of a HeadingList, viewing into the list.
+struct HeadingView {
   std::uint8_t depth = 1;
-  std::string text;  // the plain text, as an image's alt text is made
-  std::optional<std::string> id;
+  std::string_view text;  // the plain text, as an image's alt text is made
+  std::optional<std::string_view> id;
+};
+
+// A document's headings in document order, packed so that a heading costs
+// no allocation of its own: the texts joined by NUL and the identifiers
+// (empty where a heading has none) joined by NUL, with one small record per
+// heading. No text or identifier holds a NUL (a NUL of the source reads as
+// U+FFFD), so the joined forms can be handed on as they are.
+class HeadingList {
+ public:
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  HeadingView operator[](std::size_t index) const;
+
+  void append(std::uint8_t depth, std::string_view text, std::optional<std::string_view> id);
+  void clear();
+
+  // Whether heading `index` has an identifier, and its depth, without
+  // making a view.
+  bool has_id(std::size_t index) const { return records_[index].has_id; }
+  std::uint8_t depth(std::size_t index) const { return records_[index].depth; }
+
+  // The joined forms; taking them leaves the list empty.
+  struct Joined {
+    std::string texts;
+    std::string ids;
+  };
+  std::string_view joined_texts() const { return texts_; }
+  std::string_view joined_ids() const { return ids_; }
+  Joined take_joined();
+
+ private:
+  struct Record {
+    std::size_t text_end;  // where the text ends in texts_
+    std::size_t id_end;    // where the identifier ends in ids_
+    std::uint8_t depth;
+    bool has_id;
+  };
+  std::size_t text_start(std::size_t index) const;
+  std::size_t id_start(std::size_t index) const;
+
+  std::vector<Record> records_;
+  std::string texts_;
+  std::string ids_;
 };
 
 // The renderer's heading observer for one document. With `assign_ids` a
@@ -26,7 +71,7 @@ struct HeadingEntry {
 // appended, in document order.
 class DocumentHeadings final : public HeadingObserver {
  public:
-  DocumentHeadings(bool assign_ids, std::vector<HeadingEntry>* headings)
+  DocumentHeadings(bool assign_ids, HeadingList* headings)
       : assign_ids_(assign_ids), headings_(headings) {}
   DocumentHeadings(const DocumentHeadings&) = delete;
   DocumentHeadings& operator=(const DocumentHeadings&) = delete;
@@ -36,7 +81,7 @@ class DocumentHeadings final : public HeadingObserver {
 
  private:
   const bool assign_ids_;
-  std::vector<HeadingEntry>* const headings_;
+  HeadingList* const headings_;
   HeadingSlugs slugs_;
   std::string slug_;  // the last identifier given
 };

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/headings.h"
 #include "html/render_options.h"
@@ -25,7 +24,7 @@ struct DocumentOptions {
 
 struct RenderedDocument {
   std::string html;
-  std::vector<HeadingEntry> headings;       // filled with collect_headings
+  HeadingList headings;                     // filled with collect_headings
   std::optional<std::string> front_matter;  // the YAML text, when there was a block
 };
 

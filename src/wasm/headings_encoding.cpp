@@ -11,14 +11,11 @@ void append_length(std::string& out, std::uint32_t length) {
 
 }  // namespace
 
-std::string encode_headings(const std::vector<HeadingEntry>& headings) {
-  std::size_t size = 0;
-  for (const HeadingEntry& heading : headings) {
-    size += 9 + heading.text.size() + (heading.id ? heading.id->size() : 0);
-  }
+std::string encode_headings(const HeadingList& headings) {
   std::string out;
-  out.reserve(size);
-  for (const HeadingEntry& heading : headings) {
+  out.reserve(9 * headings.size() + headings.joined_texts().size() + headings.joined_ids().size());
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    const HeadingView heading = headings[i];
     out.push_back(static_cast<char>(heading.depth));
     append_length(out, static_cast<std::uint32_t>(heading.text.size()));
     out.append(heading.text);

@@ -5,12 +5,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "core/headings.h"
 
 namespace tessaline::wasm {
 
-std::string encode_headings(const std::vector<HeadingEntry>& headings);
+std::string encode_headings(const HeadingList& headings);
 
 }  // namespace tessaline::wasm

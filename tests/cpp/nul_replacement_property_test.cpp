@@ -145,9 +145,10 @@ class EchoHighlighter final : public CodeHighlighter {
 
 std::string describe(const RenderedDocument& result) {
   std::string text = result.html;
-  for (const HeadingEntry& heading : result.headings) {
-    text += "\n#" + std::to_string(heading.depth) + " " + heading.text +
-            " id=" + (heading.id ? *heading.id : std::string("-"));
+  for (std::size_t i = 0; i < result.headings.size(); ++i) {
+    const HeadingView heading = result.headings[i];
+    text += "\n#" + std::to_string(heading.depth) + " " + std::string(heading.text) +
+            " id=" + std::string(heading.id.value_or("-"));
   }
   if (result.front_matter) text += "\nfront matter: " + *result.front_matter;
   return text;
