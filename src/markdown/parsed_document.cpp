@@ -1,6 +1,7 @@
 #include "markdown/parsed_document.h"
 
 #include "markdown/block/block_parser.h"
+#include "markdown/block/tables.h"
 #include "markdown/common/replacement_character.h"
 
 namespace tessaline::markdown {
@@ -350,12 +351,11 @@ void ParsedDocument::emit_table() {
   if (column_ == 0 && row_ > 0) pending_.push_back(RenderEvent::open(ElementKind::TableRow));
   if (column_ < table_.columns) {
     pending_.push_back(RenderEvent::open(ElementKind::TableCell));
-    const std::uint32_t column = column_++;
-    if (column < row.cell_count) {
-      const TableCellSpan& cell = tree_.cells[row.first_cell + column];
+    if (column_++ == 0) cell_position_ = 0;
+    const std::string_view text = tree_.source.substr(row.start, row.end - row.start);
+    if (const std::optional<TableCellSpan> cell = next_table_cell(text, cell_position_)) {
       inline_end_.emplace(RenderEvent::close(ElementKind::TableCell));
-      emit_inline(tree_.source.substr(cell.start, cell.end - cell.start),
-                  InlineContainer::TableCell);
+      emit_inline(text.substr(cell->start, cell->end - cell->start), InlineContainer::TableCell);
     } else {
       pending_.push_back(RenderEvent::close(ElementKind::TableCell));
     }

@@ -385,11 +385,13 @@ BlockParser::Match BlockParser::continue_table() {
   const std::string_view rest = c.rest_from_nonspace();
   if (ends_table(rest, footnotes_)) return Match::No;
   const std::size_t columns = tree_.tables.back().columns;  // the open table is the last one
-  row_cells_.clear();
-  row_total_ = split_table_row(rest, line_start_ + c.next_nonspace, columns, row_cells_);
+  row_total_ = count_table_cells(rest);
   if (row_total_ == 0) return Match::No;
   const std::size_t fillers = row_total_ < columns ? columns - row_total_ : 0;
   if (table_fillers_ + fillers > kTableFillerBudget) return Match::No;
+  const std::size_t start = line_start_ + c.next_nonspace;
+  row_ = TableRowSpan{static_cast<std::uint32_t>(start),
+                      static_cast<std::uint32_t>(start + rest.size())};
   c.advance_to_end();
   return Match::Yes;
 }
@@ -397,9 +399,7 @@ BlockParser::Match BlockParser::continue_table() {
 void BlockParser::add_row(NodeIndex table) {
   const std::size_t columns = tree_.tables.back().columns;
   if (row_total_ < columns) table_fillers_ += columns - row_total_;
-  tree_.rows.push_back(TableRowSpan{static_cast<std::uint32_t>(tree_.cells.size()),
-                                    static_cast<std::uint32_t>(row_cells_.size())});
-  tree_.cells.insert(tree_.cells.end(), row_cells_.begin(), row_cells_.end());
+  tree_.rows.push_back(row_);
   ++node(table).lines.count;
 }
 
@@ -538,8 +538,9 @@ bool BlockParser::start_table(NodeIndex paragraph) {
   tree_.alignments.insert(tree_.alignments.end(), alignment_scratch_.begin(),
                           alignment_scratch_.end());
   table.lines = LineRange{static_cast<std::uint32_t>(tree_.rows.size()), 0};
-  row_cells_.clear();
-  row_total_ = split_table_row(header, header_start, columns, row_cells_);
+  row_total_ = count_table_cells(header);
+  row_ = TableRowSpan{static_cast<std::uint32_t>(header_start),
+                      static_cast<std::uint32_t>(header_start + header.size())};
   table_fillers_ = 0;
   add_row(paragraph);
   cursor_.advance_to_end();

@@ -142,8 +142,8 @@ class BlockParser {
   std::size_t thematic_break_kill_ = 0;  // no thematic break starts before this offset
 
   std::size_t table_fillers_ = 0;
-  std::size_t row_total_ = 0;
-  std::vector<TableCellSpan> row_cells_;
+  std::size_t row_total_ = 0;  // the cells of the row being added
+  TableRowSpan row_;
   std::vector<ColumnAlignment> alignment_scratch_;
   std::string join_buffer_;
 };

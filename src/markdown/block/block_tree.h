@@ -66,13 +66,15 @@ struct TextRef {
 };
 
 struct TableCellSpan {
-  std::uint32_t start = 0;  // the cell's text in the source, trailing whitespace removed
+  std::uint32_t start = 0;  // the cell's text within its row, spaces and tabs around it removed
   std::uint32_t end = 0;
 };
 
+// A table row's text in the source, from its first non-space character to
+// the end of its line; its cells are found again as the row is emitted.
 struct TableRowSpan {
-  std::uint32_t first_cell = 0;
-  std::uint32_t cell_count = 0;  // at most the column count; the rest are filler cells
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
 };
 
 struct TableFields {
@@ -159,8 +161,7 @@ struct BlockTree {
   PodVector<BlockNode> nodes;
   PodVector<SourceLine> lines;
   PodVector<Attachment> attachments;
-  std::vector<TableRowSpan> rows;
-  std::vector<TableCellSpan> cells;
+  PodVector<TableRowSpan> rows;
   std::vector<TableFields> tables;
   std::vector<ColumnAlignment> alignments;
   std::vector<HeadingDecoration> decorations;

@@ -88,28 +88,28 @@ bool ends_with_odd_backslashes(std::string_view line) {
   return run % 2 == 1;
 }
 
-std::size_t split_table_row(std::string_view row, std::size_t base, std::size_t limit,
-                            std::vector<TableCellSpan>& out) {
-  std::size_t cells = 0;
-  std::size_t i = 0;
+std::optional<TableCellSpan> next_table_cell(std::string_view row, std::size_t& position) {
   const std::size_t n = row.size();
-  for (;;) {
-    if (i < n && row[i] == '|') ++i;
-    while (i < n && is_line_whitespace(row[i])) ++i;
-    if (i >= n) break;
-    const std::size_t start = i;
-    std::size_t j = i;
-    while (j < n && !(row[j] == '|' && (j == 0 || row[j - 1] != '\\'))) ++j;
-    std::size_t end = j;
-    while (end > start && is_line_whitespace(row[end - 1])) --end;
-    if (cells < limit) {
-      out.push_back(TableCellSpan{static_cast<std::uint32_t>(base + start),
-                                  static_cast<std::uint32_t>(base + end)});
-    }
-    ++cells;
-    if (j >= n) break;
-    i = j;
+  std::size_t i = position;
+  if (i < n && row[i] == '|') ++i;
+  while (i < n && is_line_whitespace(row[i])) ++i;
+  if (i >= n) {
+    position = n;
+    return std::nullopt;
   }
+  const std::size_t start = i;
+  std::size_t j = i;
+  while (j < n && !(row[j] == '|' && (j == 0 || row[j - 1] != '\\'))) ++j;
+  std::size_t end = j;
+  while (end > start && is_line_whitespace(row[end - 1])) --end;
+  position = j;  // at the closing pipe, which the next cell steps over
+  return TableCellSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)};
+}
+
+std::size_t count_table_cells(std::string_view row) {
+  std::size_t cells = 0;
+  std::size_t position = 0;
+  while (next_table_cell(row, position)) ++cells;
   return cells;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +28,16 @@ std::size_t header_column_count(std::string_view line);
 // Whether `line` ends with an odd number of backslashes.
 bool ends_with_odd_backslashes(std::string_view line);
 
-// Splits `row` (which starts at `base` in the source) into cells, appending
-// at most `limit` of them to `out`. Returns the number of cells the row
-// holds, dropped ones included.
-std::size_t split_table_row(std::string_view row, std::size_t base, std::size_t limit,
-                            std::vector<TableCellSpan>& out);
+// The next cell of the table row `row` from `position` on (an offset into
+// `row`, 0 for the first cell): the cell's text as offsets into `row`,
+// without the spaces and tabs around it; `position` moves past it. Nothing
+// once the row holds no further cell. The block pass only counts a row's
+// cells; the walk finds them again as it emits them, so the tree keeps one
+// span per row rather than one per cell.
+std::optional<TableCellSpan> next_table_cell(std::string_view row, std::size_t& position);
+
+// The number of cells `row` holds, those past the column count included.
+std::size_t count_table_cells(std::string_view row);
 
 // Whether `rest` (a line's content after all of its leading spaces and tabs)
 // begins a block that ends a table instead of being a body row.
