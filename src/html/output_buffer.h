@@ -28,7 +28,10 @@ class OutputBuffer {
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  void append(const char* data, std::size_t size) {
+  // Inlined everywhere: most calls pass a literal, whose size then picks
+  // one copy at compile time; left to the compiler, the body became one
+  // shared out-of-line copy.
+  [[gnu::always_inline]] void append(const char* data, std::size_t size) {
     if (size == 0) return;
     char* to = room(size);
     if (size <= 16) {
@@ -38,8 +41,8 @@ class OutputBuffer {
     }
     cursor_ += size;
   }
-  void append(std::string_view text) { append(text.data(), text.size()); }
-  void push_back(char c) {
+  [[gnu::always_inline]] void append(std::string_view text) { append(text.data(), text.size()); }
+  [[gnu::always_inline]] void push_back(char c) {
     *room(1) = c;
     ++cursor_;
   }
@@ -72,7 +75,7 @@ class OutputBuffer {
  private:
   // Most appends are tags and short texts: two overlapping fixed-size moves
   // cost less than the call into memcpy and its dispatch on the size.
-  static void copy_short(char* to, const char* from, std::size_t size) {
+  [[gnu::always_inline]] static void copy_short(char* to, const char* from, std::size_t size) {
     if (size >= 8) {
       copy_fixed<8>(to, from);
       copy_fixed<8>(to + size - 8, from + size - 8);
@@ -86,7 +89,7 @@ class OutputBuffer {
     }
   }
   template <std::size_t kSize>
-  static void copy_fixed(char* to, const char* from) {
+  [[gnu::always_inline]] static void copy_fixed(char* to, const char* from) {
     char chunk[kSize];
     std::memcpy(chunk, from, kSize);
     std::memcpy(to, chunk, kSize);
@@ -95,12 +98,14 @@ class OutputBuffer {
   char* begin() const { return string_ != nullptr ? string_->data() : bytes_->data(); }
   std::size_t written() const { return static_cast<std::size_t>(cursor_ - begin()); }
 
-  char* room(std::size_t size) {
-    if (static_cast<std::size_t>(limit_ - cursor_) < size) grow(size);
+  [[gnu::always_inline]] char* room(std::size_t size) {
+    if (static_cast<std::size_t>(limit_ - cursor_) < size) [[unlikely]]
+      grow(size);
     return cursor_;
   }
 
-  void grow(std::size_t size) {
+  // Out of line: rare, and kept out of the inlined appends.
+  [[gnu::noinline]] void grow(std::size_t size) {
     // Steps of 64 KiB (or of the string's spare capacity, when smaller):
     // large enough that growing is rare, small enough that the zeroing by
     // resize stays just ahead of the writing.
