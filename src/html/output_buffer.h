@@ -47,6 +47,37 @@ class OutputBuffer {
     ++cursor_;
   }
 
+  // For writers that fill the room themselves, such as the escapes: room
+  // for at least `size` bytes at the returned cursor, up to limit(), and
+  // then commit() with the end of what was written. Nothing else may be
+  // appended in between.
+  [[gnu::always_inline]] char* reserve(std::size_t size) { return room(size); }
+  char* limit() const { return limit_; }
+  void commit(char* end) { cursor_ = end; }
+
+  // Copies 1 to 16 bytes. Most appends are tags and short texts: two
+  // overlapping fixed-size moves cost less than the call into memcpy and
+  // its dispatch on the size.
+  [[gnu::always_inline]] static void copy_short(char* to, const char* from, std::size_t size) {
+    if (size >= 8) {
+      copy_fixed<8>(to, from);
+      copy_fixed<8>(to + size - 8, from + size - 8);
+    } else if (size >= 4) {
+      copy_fixed<4>(to, from);
+      copy_fixed<4>(to + size - 4, from + size - 4);
+    } else {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+  }
+  template <std::size_t kSize>
+  [[gnu::always_inline]] static void copy_fixed(char* to, const char* from) {
+    char chunk[kSize];
+    std::memcpy(chunk, from, kSize);
+    std::memcpy(to, chunk, kSize);
+  }
+
   // The number of bytes written: a position for insert().
   std::size_t size() const { return written(); }
 
@@ -73,28 +104,6 @@ class OutputBuffer {
   }
 
  private:
-  // Most appends are tags and short texts: two overlapping fixed-size moves
-  // cost less than the call into memcpy and its dispatch on the size.
-  [[gnu::always_inline]] static void copy_short(char* to, const char* from, std::size_t size) {
-    if (size >= 8) {
-      copy_fixed<8>(to, from);
-      copy_fixed<8>(to + size - 8, from + size - 8);
-    } else if (size >= 4) {
-      copy_fixed<4>(to, from);
-      copy_fixed<4>(to + size - 4, from + size - 4);
-    } else {
-      to[0] = from[0];
-      to[size / 2] = from[size / 2];
-      to[size - 1] = from[size - 1];
-    }
-  }
-  template <std::size_t kSize>
-  [[gnu::always_inline]] static void copy_fixed(char* to, const char* from) {
-    char chunk[kSize];
-    std::memcpy(chunk, from, kSize);
-    std::memcpy(to, chunk, kSize);
-  }
-
   char* begin() const { return string_ != nullptr ? string_->data() : bytes_->data(); }
   std::size_t written() const { return static_cast<std::size_t>(cursor_ - begin()); }
 
