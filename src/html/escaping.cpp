@@ -54,32 +54,38 @@ constexpr simd::NibbleSet kUrlSafeSet = simd::make_nibble_set(url_safe);
 static_assert(simd::nibble_set_exact(kUrlSafeSet, url_safe));
 
 #if TESSALINE_BYTES16
-// One bit for each of the sixteen bytes at `p` that needs an entity.
+// One bit for each of the sixteen bytes of `chunk` that needs an entity.
+// '<' and '>' are the two bytes that the bit of value 2 turns into '>', and
+// '"' and '&' the two that the bit of value 4 turns into '&'.
 template <bool quotes>
 unsigned entity_mask(simd::Bytes16 chunk) {
   using namespace simd;
-  Bytes16 hits = ((chunk == splat16('&')) | (chunk == splat16('<'))) | (chunk == splat16('>'));
-  if constexpr (quotes) hits = hits | ((chunk == splat16('"')) | (chunk == splat16('\'')));
-  return lane_bits(hits);
+  const Bytes16 angles = (chunk | splat16('\x02')) == splat16('>');
+  if constexpr (quotes) {
+    return lane_bits((angles | ((chunk | splat16('\x04')) == splat16('&'))) |
+                     (chunk == splat16('\'')));
+  } else {
+    return lane_bits(angles | (chunk == splat16('&')));
+  }
 }
-#endif
 
-#if TESSALINE_BYTES16
 // Whether any of the `size` bytes at `p`, four to fifteen of them, needs an
-// entity: two pieces that overlap cover them and fill one vector, so no
+// entity: two pieces that overlap cover them and make one vector, so no
 // byte loop runs and no byte past the text is read.
 template <bool quotes>
 bool short_text_has_entity(const char* p, std::size_t size) {
-  char lanes[16];
+  std::uint64_t low;
+  std::uint64_t high = 0;  // a zero byte needs no entity
   if (size >= 8) {
-    std::memcpy(lanes, p, 8);
-    std::memcpy(lanes + 8, p + size - 8, 8);
+    std::memcpy(&low, p, 8);
+    std::memcpy(&high, p + size - 8, 8);
   } else {
-    std::memcpy(lanes, p, 4);
-    std::memcpy(lanes + 4, p + size - 4, 4);
-    std::memcpy(lanes + 8, lanes, 8);
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + size - 4, 4);
+    low = first | std::uint64_t{last} << 32;
   }
-  return entity_mask<quotes>(simd::load16(lanes)) != 0;
+  return entity_mask<quotes>(simd::make16(low, high)) != 0;
 }
 #endif
 
@@ -148,34 +154,18 @@ inline char* put_entity(char* to, std::uint8_t entity) {
   return to + kPaddedEntities[entity].size;
 }
 
-// The escape of the renderer's buffer, writing straight into its room. Each
-// sixteen bytes are stored as they are before they are tested, and those
-// without a hit are done; in the others, each hit is replaced by its entity
-// and the bytes after it are stored again behind the entity. Room for the
-// worst case of a chunk (every byte an entity, plus the spill of the
-// stores) is made once per chunk.
+// The escape of the renderer's buffer for texts of sixteen bytes or more,
+// writing straight into its room. Each sixteen bytes are stored as they are
+// before they are tested, and those without a hit are done; in the others,
+// each hit is replaced by its entity and the bytes after it are stored
+// again behind the entity. Room for the worst case of a chunk (every byte
+// an entity, plus the spill of the stores) is made once per chunk.
 template <bool quotes>
-void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTable& table) {
+[[gnu::noinline]] void escape_long_into_buffer(OutputBuffer& out, std::string_view text,
+                                               const EntityTable& table) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   auto entity_of = [&](std::size_t at) { return table[static_cast<unsigned char>(data[at])]; };
-  if (size < 16) {
-    if (size >= 4 && !short_text_has_entity<quotes>(data, size)) {
-      out.append(data, size);
-      return;
-    }
-    if (size == 0) return;
-    char* to = out.reserve(size * kLongestEntity + 8);
-    for (std::size_t i = 0; i < size; ++i) {
-      if (const std::uint8_t entity = entity_of(i); entity != 0) {
-        to = put_entity(to, entity);
-      } else {
-        *to++ = data[i];
-      }
-    }
-    out.commit(to);
-    return;
-  }
   constexpr std::size_t kChunkRoom = 16 * kLongestEntity + 16;
   char* to = out.reserve(kChunkRoom);
   char* limit = out.limit();
@@ -197,8 +187,33 @@ void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTa
     return out_at + (base + 16 - pos);
   };
   std::size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    if (static_cast<std::size_t>(limit - to) < kChunkRoom) [[unlikely]] {
+  // Two chunks a round, with one test of the room and of their hits.
+  for (; i + 32 <= size; i += 32) {
+    if (static_cast<std::size_t>(limit - to) < 2 * kChunkRoom) [[unlikely]] {
+      out.commit(to);
+      to = out.reserve(2 * kChunkRoom);
+      limit = out.limit();
+    }
+    const simd::Bytes16 first = simd::load16(data + i);
+    const simd::Bytes16 second = simd::load16(data + i + 16);
+    simd::store16(to, first);
+    simd::store16(to + 16, second);
+    const unsigned first_mask = entity_mask<quotes>(first);
+    const unsigned second_mask = entity_mask<quotes>(second);
+    if ((first_mask | second_mask) == 0) {
+      to += 32;
+      continue;
+    }
+    if (first_mask != 0) {
+      to = replace_hits(to, i, first_mask);
+      simd::store16(to, second);
+    } else {
+      to += 16;
+    }
+    to = second_mask == 0 ? to + 16 : replace_hits(to, i + 16, second_mask);
+  }
+  if (i + 16 <= size) {
+    if (static_cast<std::size_t>(limit - to) < kChunkRoom) {
       out.commit(to);
       to = out.reserve(kChunkRoom);
       limit = out.limit();
@@ -207,6 +222,7 @@ void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTa
     simd::store16(to, chunk);
     const unsigned mask = entity_mask<quotes>(chunk);
     to = mask == 0 ? to + 16 : replace_hits(to, i, mask);
+    i += 16;
   }
   if (i < size) {
     if (static_cast<std::size_t>(limit - to) < kChunkRoom) {
@@ -234,6 +250,29 @@ void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTa
       }
       if (pos < size) OutputBuffer::copy_short(to, data + pos, size - pos);
       to += size - pos;
+    }
+  }
+  out.commit(to);
+}
+
+// Short texts, most of them, go without the registers the long loop needs:
+// those with nothing to replace are one append.
+template <bool quotes>
+void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTable& table) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (size >= 16) return escape_long_into_buffer<quotes>(out, text, table);
+  if (size >= 4 && !short_text_has_entity<quotes>(data, size)) {
+    out.append(data, size);
+    return;
+  }
+  if (size == 0) return;
+  char* to = out.reserve(size * kLongestEntity + 8);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (const std::uint8_t entity = table[static_cast<unsigned char>(data[i])]; entity != 0) {
+      to = put_entity(to, entity);
+    } else {
+      *to++ = data[i];
     }
   }
   out.commit(to);
