@@ -95,6 +95,16 @@ class HtmlRenderer {
   void write_open(const RenderEvent& event);
   void write_close(const RenderEvent& event);
   void write_alt_text(const RenderEvent& event);
+  void capture_code_text(std::string_view text);
+  void write_code_span(std::string_view text);
+  void write_footnote_reference(std::string_view label);
+  void open_heading(const RenderEvent& event);
+  void open_code_block(const RenderEvent& event);
+  void open_numbered_list(std::uint64_t start);
+  void open_footnote_definition(std::string_view label);
+  void open_table(std::span<const ColumnAlignment> alignments);
+  void open_link(const RenderEvent& event);
+  void open_image(const RenderEvent& event);
   void close_image();
 
   void open_observed_heading(const RenderEvent& event);
@@ -103,15 +113,18 @@ class HtmlRenderer {
   void write_heading_decoration(const HeadingDecoration& decoration);
   void write_raw_html(const RenderEvent& event);
   void write_destination(const RenderEvent& event, UrlUse use);
+  // Also writes the end of the code block.
   void finish_highlighted_code();
   void write_table_cell_open();
   void write_number(std::uint64_t number);
   std::uint64_t footnote_number(std::string_view label);
 
-  // Writes a markup literal; the line-feed state follows its last byte.
+  // Writes a markup literal; the line-feed state follows its last byte. The
+  // append comes last, so that a writer ending with a literal needs nothing
+  // after it.
   void literal(std::string_view text) {
-    out_.append(text);
     ends_with_newline_ = text.back() == '\n';
+    out_.append(text);
   }
   // `text` begins with a line feed, which is dropped when the output is
   // already at the start of a line.

@@ -31,15 +31,22 @@ class OutputBuffer {
   // Inlined everywhere: most calls pass a literal, whose size then picks
   // one copy at compile time; left to the compiler, the body became one
   // shared out-of-line copy.
+  // When the room runs out the whole append is handed to an out-of-line
+  // function, as the last thing done: nothing is left to do after that
+  // call, so a caller that appends last can jump to it and keeps no
+  // registers of its own across a call.
   [[gnu::always_inline]] void append(const char* data, std::size_t size) {
     if (size == 0) return;
-    char* to = room(size);
+    if (static_cast<std::size_t>(limit_ - cursor_) < size) [[unlikely]]
+      return append_after_growing(data, size);
+    // The cursor moves first, so that a long copy is the last call.
+    char* const to = cursor_;
+    cursor_ = to + size;
     if (size <= 16) {
       copy_short(to, data, size);
     } else {
       std::memcpy(to, data, size);
     }
-    cursor_ += size;
   }
   [[gnu::always_inline]] void append(std::string_view text) { append(text.data(), text.size()); }
   [[gnu::always_inline]] void push_back(char c) {
@@ -111,6 +118,12 @@ class OutputBuffer {
     if (static_cast<std::size_t>(limit_ - cursor_) < size) [[unlikely]]
       grow(size);
     return cursor_;
+  }
+
+  [[gnu::noinline]] void append_after_growing(const char* data, std::size_t size) {
+    grow(size);
+    std::memcpy(cursor_, data, size);
+    cursor_ += size;
   }
 
   // Out of line: rare, and kept out of the inlined appends.
