@@ -255,17 +255,12 @@ template <bool quotes>
   out.commit(to);
 }
 
-// Short texts, most of them, go without the registers the long loop needs:
-// those with nothing to replace are one append.
-template <bool quotes>
-void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTable& table) {
+// The texts of fewer than sixteen bytes that have something to replace,
+// or fewer than four bytes: a byte loop.
+[[gnu::noinline]] void escape_short_into_buffer(OutputBuffer& out, std::string_view text,
+                                                const EntityTable& table) {
   const char* const data = text.data();
   const std::size_t size = text.size();
-  if (size >= 16) return escape_long_into_buffer<quotes>(out, text, table);
-  if (size >= 4 && !short_text_has_entity<quotes>(data, size)) {
-    out.append(data, size);
-    return;
-  }
   if (size == 0) return;
   char* to = out.reserve(size * kLongestEntity + 8);
   for (std::size_t i = 0; i < size; ++i) {
@@ -276,6 +271,19 @@ void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTa
     }
   }
   out.commit(to);
+}
+
+// Short texts, most of them, go without the registers the loops need:
+// those with nothing to replace are one append, and every other case is
+// handed on whole.
+template <bool quotes>
+void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTable& table) {
+  const std::size_t size = text.size();
+  if (size >= 16) return escape_long_into_buffer<quotes>(out, text, table);
+  if (size >= 4 && !short_text_has_entity<quotes>(text.data(), size)) {
+    return out.append(text.data(), size);
+  }
+  escape_short_into_buffer(out, text, table);
 }
 #endif
 

@@ -99,11 +99,6 @@ void HtmlRenderer::write_other(const RenderEvent& event) {
   }
 }
 
-void HtmlRenderer::write_text(std::string_view text) {
-  ends_with_newline_ = ends_with_line_feed(text);
-  escape_text(out_, text);
-}
-
 [[gnu::noinline]] void HtmlRenderer::capture_code_text(std::string_view text) {
   code_text_.append(text);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "events/render_event.h"
+#include "html/escaping.h"
 #include "html/output_buffer.h"
 #include "html/render_options.h"
 #include "html/safe_urls.h"
@@ -90,7 +91,10 @@ class HtmlRenderer {
     write_other(event);
   }
   void write_other(const RenderEvent& event);
-  void write_text(std::string_view text);
+  void write_text(std::string_view text) {
+    ends_with_newline_ = !text.empty() && text.back() == '\n';
+    escape_text(out_, text);
+  }
   void write_diverted(const RenderEvent& event);
   void write_open(const RenderEvent& event);
   void write_close(const RenderEvent& event);
