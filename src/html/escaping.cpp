@@ -160,14 +160,14 @@ inline char* put_entity(char* to, std::uint8_t entity) {
 // each hit is replaced by its entity and the bytes after it are stored
 // again behind the entity. Room for the worst case of a chunk (every byte
 // an entity, plus the spill of the stores) is made once per chunk.
-template <bool quotes>
+template <bool quotes, bool checked>
 [[gnu::noinline]] void escape_long_into_buffer(OutputBuffer& out, std::string_view text,
                                                const EntityTable& table) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   auto entity_of = [&](std::size_t at) { return table[static_cast<unsigned char>(data[at])]; };
   constexpr std::size_t kChunkRoom = 16 * kLongestEntity + 16;
-  char* to = out.reserve(kChunkRoom);
+  char* to = checked ? out.reserve(kChunkRoom) : out.reserve(0);
   char* limit = out.limit();
   // Replaces the hits of `mask` in the chunk at `base`, whose bytes from
   // `base` on are stored at `out_at`; returns the end of the chunk's output.
@@ -189,7 +189,7 @@ template <bool quotes>
   std::size_t i = 0;
   // Two chunks a round, with one test of the room and of their hits.
   for (; i + 32 <= size; i += 32) {
-    if (static_cast<std::size_t>(limit - to) < 2 * kChunkRoom) [[unlikely]] {
+    if (checked && static_cast<std::size_t>(limit - to) < 2 * kChunkRoom) [[unlikely]] {
       out.commit(to);
       to = out.reserve(2 * kChunkRoom);
       limit = out.limit();
@@ -213,7 +213,7 @@ template <bool quotes>
     to = second_mask == 0 ? to + 16 : replace_hits(to, i + 16, second_mask);
   }
   if (i + 16 <= size) {
-    if (static_cast<std::size_t>(limit - to) < kChunkRoom) {
+    if (checked && static_cast<std::size_t>(limit - to) < kChunkRoom) {
       out.commit(to);
       to = out.reserve(kChunkRoom);
       limit = out.limit();
@@ -225,7 +225,7 @@ template <bool quotes>
     i += 16;
   }
   if (i < size) {
-    if (static_cast<std::size_t>(limit - to) < kChunkRoom) {
+    if (checked && static_cast<std::size_t>(limit - to) < kChunkRoom) {
       out.commit(to);
       to = out.reserve(kChunkRoom);
     }
@@ -279,7 +279,15 @@ template <bool quotes>
 template <bool quotes>
 void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTable& table) {
   const std::size_t size = text.size();
-  if (size >= 16) return escape_long_into_buffer<quotes>(out, text, table);
+  if (size >= 16) {
+    // With room for the worst case of the whole text, which the add-on's
+    // buffer mostly has, the loop tests no room; the form that does is
+    // apart, so that this one keeps no registers across a call.
+    if (out.room_left() >= size * kLongestEntity + 16) {
+      return escape_long_into_buffer<quotes, false>(out, text, table);
+    }
+    return escape_long_into_buffer<quotes, true>(out, text, table);
+  }
   if (size >= 4 && !short_text_has_entity<quotes>(text.data(), size)) {
     return out.append(text.data(), size);
   }

@@ -60,6 +60,7 @@ class OutputBuffer {
   // appended in between.
   [[gnu::always_inline]] char* reserve(std::size_t size) { return room(size); }
   char* limit() const { return limit_; }
+  std::size_t room_left() const { return static_cast<std::size_t>(limit_ - cursor_); }
   void commit(char* end) { cursor_ = end; }
 
   // Copies 1 to 16 bytes. Most appends are tags and short texts: two

@@ -22,16 +22,24 @@ constexpr EscapeMode kAttribute{escape_attribute, escape_attribute};
 constexpr EscapeMode kUrl{escape_url, escape_url};
 
 // What the buffer form appends to a ByteBuffer that holds a few bytes
-// already (its room grows while the escape writes).
+// already. The escape takes another way when the room is known to be enough
+// for the whole text: both are run, into a buffer with no room to spare
+// (which grows while the escape writes) and into one with plenty.
 std::string through_buffer(const EscapeMode& mode, std::string_view input) {
-  ByteBuffer bytes;
-  bytes.append("kept");
-  {
-    OutputBuffer out(bytes);
-    mode.to_buffer(out, input);
+  std::string written[2];
+  for (const bool roomy : {false, true}) {
+    ByteBuffer bytes;
+    bytes.append("kept");
+    if (roomy) bytes.reserve(4 + 6 * input.size() + 64);
+    {
+      OutputBuffer out(bytes);
+      mode.to_buffer(out, input);
+    }
+    EXPECT_EQ(bytes.view().substr(0, 4), "kept");
+    written[roomy] = bytes.view().substr(4);
   }
-  EXPECT_EQ(bytes.view().substr(0, 4), "kept");
-  return std::string(bytes.view().substr(4));
+  EXPECT_EQ(written[true], written[false]) << "the two ways differ";
+  return written[false];
 }
 
 struct EscapeCase {
