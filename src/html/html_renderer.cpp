@@ -64,12 +64,11 @@ void HtmlRenderer::write_other(const RenderEvent& event) {
   switch (event.kind) {
     case EventKind::Open:
     case EventKind::Close:
+    case EventKind::CodeSpan:
+    case EventKind::SoftBreak:
       return;
     case EventKind::Text:  // the text of a code block, for the highlighter
       capture_code_text(event.text);
-      return;
-    case EventKind::CodeSpan:
-      write_code_span(event.text);
       return;
     case EventKind::RawHtml:
     case EventKind::InlineRawHtml:
@@ -82,9 +81,6 @@ void HtmlRenderer::write_other(const RenderEvent& event) {
       return;
     case EventKind::FootnoteRef:
       write_footnote_reference(event.label());
-      return;
-    case EventKind::SoftBreak:
-      literal("\n");
       return;
     case EventKind::HardBreak:
       literal("<br />\n");

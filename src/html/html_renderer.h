@@ -69,8 +69,8 @@ class HtmlRenderer {
     }
   };
 
-  // The three most frequent kinds go straight to their writers, without
-  // the frame of write_other, which every other kind needs.
+  // The most frequent kinds go straight to their writers, without the
+  // frame of write_other, which every other kind needs.
   void write_event(const RenderEvent& event) {
     switch (event.kind) {
       case EventKind::Open:
@@ -85,6 +85,12 @@ class HtmlRenderer {
           return;
         }
         break;
+      case EventKind::CodeSpan:
+        write_code_span(event.text);
+        return;
+      case EventKind::SoftBreak:
+        literal("\n");
+        return;
       default:
         break;
     }
