@@ -35,9 +35,9 @@ void report(std::string_view message) {
   std::fprintf(stderr, "tessaline: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-// What is written for one source: the HTML of a plain conversion stays in
-// the ByteBuffer it was rendered into, whose room is never cleared before it
-// is written (a std::string's would be); the other paths make a string.
+// What is written for one source: the HTML stays in the ByteBuffer it was
+// rendered into, whose room is never cleared before it is written (a
+// std::string's would be); a module text is a string.
 struct Output {
   ByteBuffer bytes;
   std::string text;
@@ -61,12 +61,12 @@ std::variant<Output, ReadError> output_of(ReadResult read, const CliOptions& opt
     document_options.render.raw_html = options.raw_html;
     RenderedDocument document;
     render_document(source.view(), document_options, document);
-    output.text = std::move(document.html);
+    output.bytes = std::move(document.html);
   } else {
     convert_markdown(source.view(), MarkdownOptions::for_extensions(options.extensions),
                      output.bytes);
-    output.in_bytes = true;
   }
+  output.in_bytes = true;
   if (options.module) {
     output.text = source::build_module_text(output.view());
     output.bytes = ByteBuffer();
