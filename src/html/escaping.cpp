@@ -288,8 +288,15 @@ void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTa
     }
     return escape_long_into_buffer<quotes, true>(out, text, table);
   }
-  if (size >= 4 && !short_text_has_entity<quotes>(text.data(), size)) {
-    return out.append(text.data(), size);
+  const char* const data = text.data();
+  if (size >= 4) {
+    if (!short_text_has_entity<quotes>(data, size)) return out.append(data, size);
+  } else if (size != 0) {
+    // One to three bytes, as the short copy reads them.
+    auto entity_of = [&](std::size_t at) { return table[static_cast<unsigned char>(data[at])]; };
+    if ((entity_of(0) | entity_of(size / 2) | entity_of(size - 1)) == 0) {
+      return out.append(data, size);
+    }
   }
   escape_short_into_buffer(out, text, table);
 }
