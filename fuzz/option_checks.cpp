@@ -62,7 +62,7 @@ void check_options(std::string_view input) {
     render_document(input, defaults, plain);
     std::string converted;
     convert_markdown(input, defaults.dialect, converted);
-    if (plain.html != converted) fail("default options differ from convert_markdown");
+    if (plain.html.view() != converted) fail("default options differ from convert_markdown");
 
     for (const RawHtmlMode mode : {RawHtmlMode::Escape, RawHtmlMode::Omit}) {
       AlternatingHighlighter highlighter;
@@ -75,7 +75,7 @@ void check_options(std::string_view input) {
       options.render.highlighter = &highlighter;
       RenderedDocument safe;
       render_document(input, options, safe);
-      const std::string html = lower(safe.html);
+      const std::string html = lower(safe.html.view());
       if (html.find("<script") != std::string::npos) fail("a script tag under the safe options");
       if (has_javascript_attribute(html)) fail("a javascript: URL under safeUrls");
 
@@ -98,7 +98,7 @@ void check_options(std::string_view input) {
         options.render.highlighter = &same_highlighter;
         RenderedDocument expected;
         render_document(replaced, options, expected);
-        if (expected.html != safe.html) fail("a NUL renders unlike U+FFFD");
+        if (expected.html.view() != safe.html.view()) fail("a NUL renders unlike U+FFFD");
         if (expected.front_matter != safe.front_matter) fail("a NUL in the front matter");
         if (expected.headings.size() != safe.headings.size()) fail("a NUL changed the headings");
         for (std::size_t i = 0; i < expected.headings.size(); ++i) {

@@ -68,7 +68,7 @@ Outcome html_bytes_of_file(CallContext& context) {
 }
 
 Outcome html_of_text(CallContext& context) {
-  std::optional<std::string> html;
+  std::optional<ByteBuffer> html;  // a ByteBuffer is not cleared as it grows
   try {
     std::optional<Arguments> arguments = read_arguments(context);
     if (!arguments) return Outcome::thrown();

@@ -35,12 +35,22 @@ void report(std::string_view message) {
   std::fprintf(stderr, "tessaline: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
+// What is written for one source: the HTML stays in the ByteBuffer it was
+// rendered into, whose room is never cleared before it is written (a
+// std::string's would be); a module text is a string.
+struct Output {
+  ByteBuffer bytes;
+  std::string text;
+  bool in_bytes = false;
+  std::string_view view() const { return in_bytes ? bytes.view() : std::string_view(text); }
+};
+
 // The HTML, or the module text, of the source that `read` holds, or why it
 // could not be read.
-std::variant<std::string, ReadError> output_of(ReadResult read, const CliOptions& options) {
+std::variant<Output, ReadError> output_of(ReadResult read, const CliOptions& options) {
   if (auto* error = std::get_if<ReadError>(&read)) return std::move(*error);
   const SourceText& source = std::get<SourceText>(read);
-  std::string html;
+  Output output;
   if (options.heading_ids || options.front_matter || options.safe_urls ||
       options.raw_html != RawHtmlMode::Keep) {
     DocumentOptions document_options;
@@ -51,18 +61,24 @@ std::variant<std::string, ReadError> output_of(ReadResult read, const CliOptions
     document_options.render.raw_html = options.raw_html;
     RenderedDocument document;
     render_document(source.view(), document_options, document);
-    html = std::move(document.html);
+    output.bytes = std::move(document.html);
   } else {
-    convert_markdown(source.view(), MarkdownOptions::for_extensions(options.extensions), html);
+    convert_markdown(source.view(), MarkdownOptions::for_extensions(options.extensions),
+                     output.bytes);
   }
-  if (!options.module) return html;
-  return source::build_module_text(html);
+  output.in_bytes = true;
+  if (options.module) {
+    output.text = source::build_module_text(output.view());
+    output.bytes = ByteBuffer();
+    output.in_bytes = false;
+  }
+  return output;
 }
 
 // Reads and converts one source. Running out of memory for one large input
 // is that input's failure, reported like the other reasons it can fail.
 template <typename Read>
-std::variant<std::string, ReadError> convert_source(Read read, const CliOptions& options) {
+std::variant<Output, ReadError> convert_source(Read read, const CliOptions& options) {
   try {
     return output_of(read(), options);
   } catch (const std::bad_alloc&) {
@@ -84,7 +100,7 @@ int convert_to_stdout(const CliOptions& options) {
                       : "Failed to read file " + options.inputs[0] + ": " + error->display_text);
     return 1;
   }
-  if (auto error = write_standard_output(std::get<std::string>(output))) {
+  if (auto error = write_standard_output(std::get<Output>(output).view())) {
     report("Failed to write standard output: " + source::os_error_text(*error));
     return 1;
   }
@@ -133,7 +149,7 @@ std::optional<std::string> convert_to_file(const std::string& input, const CliOp
     return "Failed to read file " + input + ": " + read_error->display_text;
   }
   std::string path = output_path_for(*options.output_dir, input, options.module);
-  if (auto write_error = replace_file(path, std::get<std::string>(output))) {
+  if (auto write_error = replace_file(path, std::get<Output>(output).view())) {
     return "Failed to write file " + path + ": " + source::os_error_text(*write_error);
   }
   return std::nullopt;

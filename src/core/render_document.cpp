@@ -10,7 +10,7 @@ namespace tessaline {
 
 void render_document(std::string_view source, const DocumentOptions& options,
                      RenderedDocument& result) {
-  result.html.clear();
+  result.html.set_size(0);
   result.headings.clear();
   result.front_matter.reset();
   if (options.front_matter) {

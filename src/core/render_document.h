@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/headings.h"
+#include "html/byte_buffer.h"
 #include "html/render_options.h"
 #include "markdown/markdown_options.h"
 
@@ -23,7 +24,9 @@ struct DocumentOptions {
 };
 
 struct RenderedDocument {
-  std::string html;
+  // A ByteBuffer, which grows without clearing: a std::string would have
+  // every byte of the HTML cleared before it is written.
+  ByteBuffer html;
   HeadingList headings;                     // filled with collect_headings
   std::optional<std::string> front_matter;  // the YAML text, when there was a block
 };

@@ -9,13 +9,24 @@ namespace {
 
 bool ends_with_line_feed(std::string_view text) { return !text.empty() && text.back() == '\n'; }
 
-// "h1" to "h6"; a level outside that range is held to it so the tag stays
+// Level 1 to 6, a level outside that range held to it so the tag stays
 // well formed.
-std::string_view heading_tag(std::uint8_t level) {
-  static constexpr std::string_view kTags[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
+std::size_t heading_index(std::uint8_t level) {
   if (level < 1) level = 1;
   if (level > 6) level = 6;
-  return kTags[level - 1];
+  return level - 1u;
+}
+
+// "\n<h1" to "\n<h6", and the closing tags with their line feed.
+std::string_view heading_open_tag(std::uint8_t level) {
+  static constexpr std::string_view kTags[] = {"\n<h1", "\n<h2", "\n<h3",
+                                               "\n<h4", "\n<h5", "\n<h6"};
+  return kTags[heading_index(level)];
+}
+std::string_view heading_close_tag(std::uint8_t level) {
+  static constexpr std::string_view kTags[] = {"</h1>\n", "</h2>\n", "</h3>\n",
+                                               "</h4>\n", "</h5>\n", "</h6>\n"};
+  return kTags[heading_index(level)];
 }
 
 std::string_view alignment_suffix(ColumnAlignment alignment) {
@@ -46,38 +57,30 @@ bool is_event_handler_name(std::string_view name) {
 
 }  // namespace
 
-// Every kind but those write_event writes itself.
+// Every kind but those write_event writes itself. The cases that write
+// more than one piece have functions of their own, so that the others
+// (which end in one append) go without saving registers on every call.
 void HtmlRenderer::write_other(const RenderEvent& event) {
   switch (event.kind) {
     case EventKind::Open:
     case EventKind::Close:
+    case EventKind::CodeSpan:
+    case EventKind::SoftBreak:
       return;
     case EventKind::Text:  // the text of a code block, for the highlighter
-      code_text_.append(event.text);
-      return;
-    case EventKind::CodeSpan:
-      out_.append("<code>");
-      escape_text(out_, event.text);
-      literal("</code>");
+      capture_code_text(event.text);
       return;
     case EventKind::RawHtml:
     case EventKind::InlineRawHtml:
       if (options_.raw_html != RawHtmlMode::Keep) {
         write_raw_html(event);
       } else if (!event.text.empty()) {
-        out_.append(event.text);
         ends_with_newline_ = event.text.back() == '\n';
+        out_.append(event.text);
       }
       return;
     case EventKind::FootnoteRef:
-      out_.append("<sup class=\"footnote-reference\"><a href=\"#");
-      escape_attribute(out_, event.label());
-      out_.append("\">");
-      write_number(footnote_number(event.label()));
-      literal("</a></sup>");
-      return;
-    case EventKind::SoftBreak:
-      literal("\n");
+      write_footnote_reference(event.label());
       return;
     case EventKind::HardBreak:
       literal("<br />\n");
@@ -92,44 +95,40 @@ void HtmlRenderer::write_other(const RenderEvent& event) {
   }
 }
 
-void HtmlRenderer::write_text(std::string_view text) {
-  escape_text(out_, text);
-  ends_with_newline_ = ends_with_line_feed(text);
+[[gnu::noinline]] void HtmlRenderer::capture_code_text(std::string_view text) {
+  code_text_.append(text);
 }
 
+[[gnu::noinline]] void HtmlRenderer::write_code_span(std::string_view text) {
+  out_.append("<code>");
+  escape_text(out_, text);
+  literal("</code>");
+}
+
+[[gnu::noinline]] void HtmlRenderer::write_footnote_reference(std::string_view label) {
+  out_.append("<sup class=\"footnote-reference\"><a href=\"#");
+  escape_attribute(out_, label);
+  out_.append("\">");
+  write_number(footnote_number(label));
+  literal("</a></sup>");
+}
+
+// The elements whose opening is more than one literal have functions of
+// their own, as in write_other.
 void HtmlRenderer::write_open(const RenderEvent& event) {
   switch (event.element) {
     case ElementKind::Paragraph:
       guarded("\n<p>");
       return;
     case ElementKind::Heading:
-      guarded("\n<");
-      out_.append(heading_tag(event.level));
-      if (options_.headings != nullptr) open_observed_heading(event);
-      if (event.heading() != nullptr) write_heading_decoration(*event.heading());
-      literal(">");
+      open_heading(event);
       return;
     case ElementKind::BlockQuote:
       guarded("\n<blockquote>\n");
       return;
-    case ElementKind::CodeBlock: {
-      if (!ends_with_newline_) out_.push_back('\n');
-      const std::string_view language =
-          event.fenced ? code_language(event.info_string()) : std::string_view();
-      if (language.empty()) {
-        literal("<pre><code>");
-      } else {
-        out_.append("<pre><code class=\"language-");
-        escape_attribute(out_, language);
-        literal("\">");
-      }
-      if (options_.highlighter != nullptr) {
-        capturing_code_ = true;
-        code_text_.clear();
-        code_language_.assign(language);
-      }
+    case ElementKind::CodeBlock:
+      open_code_block(event);
       return;
-    }
     case ElementKind::HtmlBlock:
       // An HTML block's text is written as it stands, with nothing before
       // it: "- <div>" gives "<li><div>".
@@ -141,24 +140,17 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       } else if (event.start() == 1) {
         guarded("\n<ol>\n");
       } else {
-        guarded("\n<ol start=\"");
-        write_number(event.start());
-        literal("\">\n");
+        open_numbered_list(event.start());
       }
       return;
     case ElementKind::ListItem:
       guarded("\n<li>");
       return;
     case ElementKind::FootnoteDefinition:
-      guarded("\n<div class=\"footnote-definition\" id=\"");
-      escape_attribute(out_, event.label());
-      out_.append("\"><sup class=\"footnote-definition-label\">");
-      write_number(footnote_number(event.label()));
-      literal("</sup>");
+      open_footnote_definition(event.label());
       return;
     case ElementKind::Table:
-      column_alignments_.assign(event.alignments().begin(), event.alignments().end());
-      literal("<table>");
+      open_table(event.alignments());
       return;
     case ElementKind::TableHead:
       table_section_ = TableSection::Head;
@@ -182,27 +174,79 @@ void HtmlRenderer::write_open(const RenderEvent& event) {
       literal("<del>");
       return;
     case ElementKind::Link:
-      out_.append(event.link_kind == LinkKind::EmailAutolink ? "<a href=\"mailto:" : "<a href=\"");
-      if (event.link_kind == LinkKind::EmailAutolink) {
-        escape_url(out_, event.destination());
-      } else {
-        write_destination(event, UrlUse::Link);
-      }
-      if (!event.title().empty()) {
-        out_.append("\" title=\"");
-        escape_attribute(out_, event.title());
-      }
-      literal("\">");
+      open_link(event);
       return;
     case ElementKind::Image:
-      out_.append("<img src=\"");
-      write_destination(event, UrlUse::Image);
-      out_.append("\" alt=\"");
-      image_title_ = event.title();
-      image_depth_ = 1;
-      diverted_ = true;
+      open_image(event);
       return;
   }
+}
+
+[[gnu::noinline]] void HtmlRenderer::open_heading(const RenderEvent& event) {
+  guarded(heading_open_tag(event.level));
+  if (options_.headings != nullptr) open_observed_heading(event);
+  if (event.heading() != nullptr) write_heading_decoration(*event.heading());
+  literal(">");
+}
+
+[[gnu::noinline]] void HtmlRenderer::open_code_block(const RenderEvent& event) {
+  if (!ends_with_newline_) out_.push_back('\n');
+  const std::string_view language =
+      event.fenced ? code_language(event.info_string()) : std::string_view();
+  if (language.empty()) {
+    literal("<pre><code>");
+  } else {
+    out_.append("<pre><code class=\"language-");
+    escape_attribute(out_, language);
+    literal("\">");
+  }
+  if (options_.highlighter != nullptr) {
+    capturing_code_ = true;
+    code_text_.clear();
+    code_language_.assign(language);
+  }
+}
+
+[[gnu::noinline]] void HtmlRenderer::open_numbered_list(std::uint64_t start) {
+  guarded("\n<ol start=\"");
+  write_number(start);
+  literal("\">\n");
+}
+
+[[gnu::noinline]] void HtmlRenderer::open_footnote_definition(std::string_view label) {
+  guarded("\n<div class=\"footnote-definition\" id=\"");
+  escape_attribute(out_, label);
+  out_.append("\"><sup class=\"footnote-definition-label\">");
+  write_number(footnote_number(label));
+  literal("</sup>");
+}
+
+[[gnu::noinline]] void HtmlRenderer::open_table(std::span<const ColumnAlignment> alignments) {
+  column_alignments_.assign(alignments.begin(), alignments.end());
+  literal("<table>");
+}
+
+[[gnu::noinline]] void HtmlRenderer::open_link(const RenderEvent& event) {
+  out_.append(event.link_kind == LinkKind::EmailAutolink ? "<a href=\"mailto:" : "<a href=\"");
+  if (event.link_kind == LinkKind::EmailAutolink) {
+    escape_url(out_, event.destination());
+  } else {
+    write_destination(event, UrlUse::Link);
+  }
+  if (!event.title().empty()) {
+    out_.append("\" title=\"");
+    escape_attribute(out_, event.title());
+  }
+  literal("\">");
+}
+
+[[gnu::noinline]] void HtmlRenderer::open_image(const RenderEvent& event) {
+  out_.append("<img src=\"");
+  write_destination(event, UrlUse::Image);
+  out_.append("\" alt=\"");
+  image_title_ = event.title();
+  image_depth_ = 1;
+  diverted_ = true;
 }
 
 void HtmlRenderer::write_close(const RenderEvent& event) {
@@ -211,16 +255,17 @@ void HtmlRenderer::write_close(const RenderEvent& event) {
       literal("</p>\n");
       return;
     case ElementKind::Heading:
-      out_.append("</");
-      out_.append(heading_tag(event.level));
-      literal(">\n");
+      literal(heading_close_tag(event.level));
       return;
     case ElementKind::BlockQuote:
       literal("</blockquote>\n");
       return;
     case ElementKind::CodeBlock:
-      if (capturing_code_) finish_highlighted_code();
-      literal("</code></pre>\n");
+      if (capturing_code_) {
+        finish_highlighted_code();
+      } else {
+        literal("</code></pre>\n");
+      }
       return;
     case ElementKind::HtmlBlock:
       return;
@@ -237,15 +282,15 @@ void HtmlRenderer::write_close(const RenderEvent& event) {
       literal("</tbody></table>\n");
       return;
     case ElementKind::TableHead:
-      literal("</tr></thead><tbody>\n");
       table_section_ = TableSection::Body;
+      literal("</tr></thead><tbody>\n");
       return;
     case ElementKind::TableRow:
       literal("</tr>\n");
       return;
     case ElementKind::TableCell:
-      literal(table_section_ == TableSection::Head ? "</th>" : "</td>");
       ++cell_index_;
+      literal(table_section_ == TableSection::Head ? "</th>" : "</td>");
       return;
     case ElementKind::Emphasis:
       literal("</em>");
@@ -358,6 +403,7 @@ void HtmlRenderer::finish_highlighted_code() {
   } else {
     escape_text(out_, code_text_);
   }
+  literal("</code></pre>\n");
 }
 
 void HtmlRenderer::write_table_cell_open() {

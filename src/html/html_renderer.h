@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "events/render_event.h"
+#include "html/escaping.h"
 #include "html/output_buffer.h"
 #include "html/render_options.h"
 #include "html/safe_urls.h"
@@ -68,8 +69,8 @@ class HtmlRenderer {
     }
   };
 
-  // The three most frequent kinds go straight to their writers, without
-  // the frame of write_other, which every other kind needs.
+  // The most frequent kinds go straight to their writers, without the
+  // frame of write_other, which every other kind needs.
   void write_event(const RenderEvent& event) {
     switch (event.kind) {
       case EventKind::Open:
@@ -84,17 +85,36 @@ class HtmlRenderer {
           return;
         }
         break;
+      case EventKind::CodeSpan:
+        write_code_span(event.text);
+        return;
+      case EventKind::SoftBreak:
+        literal("\n");
+        return;
       default:
         break;
     }
     write_other(event);
   }
   void write_other(const RenderEvent& event);
-  void write_text(std::string_view text);
+  void write_text(std::string_view text) {
+    ends_with_newline_ = !text.empty() && text.back() == '\n';
+    escape_text(out_, text);
+  }
   void write_diverted(const RenderEvent& event);
   void write_open(const RenderEvent& event);
   void write_close(const RenderEvent& event);
   void write_alt_text(const RenderEvent& event);
+  void capture_code_text(std::string_view text);
+  void write_code_span(std::string_view text);
+  void write_footnote_reference(std::string_view label);
+  void open_heading(const RenderEvent& event);
+  void open_code_block(const RenderEvent& event);
+  void open_numbered_list(std::uint64_t start);
+  void open_footnote_definition(std::string_view label);
+  void open_table(std::span<const ColumnAlignment> alignments);
+  void open_link(const RenderEvent& event);
+  void open_image(const RenderEvent& event);
   void close_image();
 
   void open_observed_heading(const RenderEvent& event);
@@ -103,15 +123,18 @@ class HtmlRenderer {
   void write_heading_decoration(const HeadingDecoration& decoration);
   void write_raw_html(const RenderEvent& event);
   void write_destination(const RenderEvent& event, UrlUse use);
+  // Also writes the end of the code block.
   void finish_highlighted_code();
   void write_table_cell_open();
   void write_number(std::uint64_t number);
   std::uint64_t footnote_number(std::string_view label);
 
-  // Writes a markup literal; the line-feed state follows its last byte.
+  // Writes a markup literal; the line-feed state follows its last byte. The
+  // append comes last, so that a writer ending with a literal needs nothing
+  // after it.
   void literal(std::string_view text) {
-    out_.append(text);
     ends_with_newline_ = text.back() == '\n';
+    out_.append(text);
   }
   // `text` begins with a line feed, which is dropped when the output is
   // already at the start of a line.

@@ -35,6 +35,12 @@ struct Bytes16 {
 inline Bytes16 load16(const void* p) { return {_mm_loadu_si128(static_cast<const __m128i*>(p))}; }
 inline void store16(void* p, Bytes16 a) { _mm_storeu_si128(static_cast<__m128i*>(p), a.v); }
 inline Bytes16 splat16(char c) { return {_mm_set1_epi8(c)}; }
+// Lanes 0 to 7 hold the bytes of `low` as it lies in memory, lanes 8 to 15
+// those of `high`: a vector made in registers from pieces of a short text,
+// without the stall of loading it back from where the pieces were stored.
+inline Bytes16 make16(std::uint64_t low, std::uint64_t high) {
+  return {_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low))};
+}
 inline Bytes16 zero16() { return {_mm_setzero_si128()}; }
 // All ones in the lanes that are equal, zero in the others.
 inline Bytes16 operator==(Bytes16 a, Bytes16 b) { return {_mm_cmpeq_epi8(a.v, b.v)}; }
@@ -77,6 +83,9 @@ struct Bytes16 {
 inline Bytes16 load16(const void* p) { return {wasm_v128_load(p)}; }
 inline void store16(void* p, Bytes16 a) { wasm_v128_store(p, a.v); }
 inline Bytes16 splat16(char c) { return {wasm_i8x16_splat(static_cast<signed char>(c))}; }
+inline Bytes16 make16(std::uint64_t low, std::uint64_t high) {
+  return {wasm_i64x2_make(static_cast<std::int64_t>(low), static_cast<std::int64_t>(high))};
+}
 inline Bytes16 zero16() { return {wasm_i32x4_splat(0)}; }
 inline Bytes16 operator==(Bytes16 a, Bytes16 b) { return {wasm_i8x16_eq(a.v, b.v)}; }
 inline Bytes16 operator|(Bytes16 a, Bytes16 b) { return {wasm_v128_or(a.v, b.v)}; }
@@ -120,6 +129,12 @@ inline void store16(void* p, Bytes16 a) { std::memcpy(p, a.lanes, 16); }
 inline Bytes16 splat16(char c) {
   Bytes16 out;
   std::memset(out.lanes, c, 16);
+  return out;
+}
+inline Bytes16 make16(std::uint64_t low, std::uint64_t high) {
+  Bytes16 out;
+  std::memcpy(out.lanes, &low, 8);
+  std::memcpy(out.lanes + 8, &high, 8);
   return out;
 }
 inline Bytes16 zero16() { return splat16(0); }

@@ -36,6 +36,7 @@ constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
 struct State {
   source::SourceText source;
   RenderedDocument document;
+  std::string file_text;  // the HTML or module text of a file conversion
   std::string headings;
   ResultWords words{};
   // The UTF-16 form of a result, from tessaline_utf16; malloc'd, so that
@@ -77,6 +78,7 @@ std::int32_t convert_text(State& s, std::uint32_t flags) {
     return kInvalidUtf8;
   }
   s.document = RenderedDocument();
+  s.file_text = std::string();
   s.headings = std::string();
   s.words = ResultWords{};
   s.words.front_matter_size = kAbsent;
@@ -88,24 +90,26 @@ std::int32_t convert_text(State& s, std::uint32_t flags) {
         (flags & kModuleText) != 0 ? source::ResultForm::ModuleText : source::ResultForm::Html);
     s.source = source::SourceText();
     if (!text) return kOutOfMemory;
-    s.document.html = std::move(*text);
-  } else {
-    DocumentOptions options = document_options(flags);
-    HostHighlighter highlighter;
-    if ((flags & kHighlight) != 0) options.render.highlighter = &highlighter;
-    render_document(s.source.view(), options, s.document);
-    s.source = source::SourceText();
-    if (s.document.front_matter) {
-      s.words.front_matter = address(s.document.front_matter->data());
-      s.words.front_matter_size = static_cast<std::uint32_t>(s.document.front_matter->size());
-    }
-    if (options.collect_headings) {
-      s.headings = encode_headings(s.document.headings);
-      s.words.headings = address(s.headings.data());
-      s.words.headings_size = static_cast<std::uint32_t>(s.headings.size());
-    }
+    s.file_text = std::move(*text);
+    s.words.html = address(s.file_text.data());
+    s.words.html_size = static_cast<std::uint32_t>(s.file_text.size());
+    return kConverted;
   }
-  s.words.html = address(s.document.html.data());
+  DocumentOptions options = document_options(flags);
+  HostHighlighter highlighter;
+  if ((flags & kHighlight) != 0) options.render.highlighter = &highlighter;
+  render_document(s.source.view(), options, s.document);
+  s.source = source::SourceText();
+  if (s.document.front_matter) {
+    s.words.front_matter = address(s.document.front_matter->data());
+    s.words.front_matter_size = static_cast<std::uint32_t>(s.document.front_matter->size());
+  }
+  if (options.collect_headings) {
+    s.headings = encode_headings(s.document.headings);
+    s.words.headings = address(s.headings.data());
+    s.words.headings_size = static_cast<std::uint32_t>(s.headings.size());
+  }
+  s.words.html = address(s.document.html.view().data());
   s.words.html_size = static_cast<std::uint32_t>(s.document.html.size());
   return kConverted;
 }
@@ -186,6 +190,7 @@ __attribute__((export_name("tessaline_release"))) void tessaline_release() {
   State& s = state();
   free_utf16(s);
   s.document = RenderedDocument();
+  s.file_text = std::string();
   s.headings = std::string();
   s.words = ResultWords{};
 }

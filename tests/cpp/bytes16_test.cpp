@@ -57,7 +57,7 @@ TEST(Bytes16Test, LaneOperationsMatchTheirMeaning) {
   }
 }
 
-TEST(Bytes16Test, SplatZeroAndUnalignedLoads) {
+TEST(Bytes16Test, SplatZeroHalvesAndUnalignedLoads) {
   alignas(16) std::uint8_t bytes[33];
   for (unsigned i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(0xF0 + i);
   for (unsigned offset = 0; offset <= 16; ++offset) {
@@ -70,6 +70,13 @@ TEST(Bytes16Test, SplatZeroAndUnalignedLoads) {
     expected.fill(static_cast<std::uint8_t>(value));
     EXPECT_EQ(lanes_of(splat16(static_cast<char>(value))), expected);
   }
+  std::uint64_t low, high;
+  std::memcpy(&low, bytes + 3, 8);
+  std::memcpy(&high, bytes + 20, 8);
+  Lanes halves;
+  std::memcpy(halves.data(), bytes + 3, 8);
+  std::memcpy(halves.data() + 8, bytes + 20, 8);
+  EXPECT_EQ(lanes_of(make16(low, high)), halves);
   EXPECT_EQ(lane_bits(zero16()), 0u);
   EXPECT_EQ(lane_bits(splat16('\x80')), 0xFFFFu);
   EXPECT_EQ(sum_lanes(splat16('\xFF')), 16u * 255u);

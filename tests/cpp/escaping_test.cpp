@@ -5,14 +5,46 @@
 #include <string>
 #include <string_view>
 
+#include "html/byte_buffer.h"
+#include "html/output_buffer.h"
+
 namespace tessaline {
 namespace {
 
-using EscapeFunction = void (*)(std::string&, std::string_view);
+// A mode's two forms: appending to a std::string, and writing through the
+// renderer's buffer, which has a path of its own.
+struct EscapeMode {
+  void (*to_string)(std::string&, std::string_view);
+  void (*to_buffer)(OutputBuffer&, std::string_view);
+};
+constexpr EscapeMode kText{escape_text, escape_text};
+constexpr EscapeMode kAttribute{escape_attribute, escape_attribute};
+constexpr EscapeMode kUrl{escape_url, escape_url};
+
+// What the buffer form appends to a ByteBuffer that holds a few bytes
+// already. The escape takes another way when the room is known to be enough
+// for the whole text: both are run, into a buffer with no room to spare
+// (which grows while the escape writes) and into one with plenty.
+std::string through_buffer(const EscapeMode& mode, std::string_view input) {
+  std::string written[2];
+  for (const bool roomy : {false, true}) {
+    ByteBuffer bytes;
+    bytes.append("kept");
+    if (roomy) bytes.reserve(4 + 6 * input.size() + 64);
+    {
+      OutputBuffer out(bytes);
+      mode.to_buffer(out, input);
+    }
+    EXPECT_EQ(bytes.view().substr(0, 4), "kept");
+    written[roomy] = bytes.view().substr(4);
+  }
+  EXPECT_EQ(written[true], written[false]) << "the two ways differ";
+  return written[false];
+}
 
 struct EscapeCase {
   const char* name;
-  EscapeFunction escape;
+  EscapeMode mode;
   std::string_view input;
   std::string_view expected;
 };
@@ -22,8 +54,9 @@ class EscapeCases : public testing::TestWithParam<EscapeCase> {};
 TEST_P(EscapeCases, AppendsTheEscapedText) {
   const EscapeCase& c = GetParam();
   std::string out = "kept";
-  c.escape(out, c.input);
+  c.mode.to_string(out, c.input);
   EXPECT_EQ(out, "kept" + std::string(c.expected));
+  EXPECT_EQ(through_buffer(c.mode, c.input), c.expected);
 }
 
 // Inputs longer than sixteen bytes put the replaced bytes at every position
@@ -31,35 +64,31 @@ TEST_P(EscapeCases, AppendsTheEscapedText) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, EscapeCases,
     testing::Values(
-        EscapeCase{"TextEmpty", escape_text, "", ""},
-        EscapeCase{"AttributeEmpty", escape_attribute, "", ""},
-        EscapeCase{"UrlEmpty", escape_url, "", ""},
-        EscapeCase{"TextEntities", escape_text, "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d\"e'f"},
-        EscapeCase{"TextDoesNotRecogniseEntities", escape_text, "&amp;", "&amp;amp;"},
-        EscapeCase{"TextOnlyReplacements", escape_text, "<<>>&&", "&lt;&lt;&gt;&gt;&amp;&amp;"},
-        EscapeCase{"TextLongRuns", escape_text,
-                   "0123456789abcdef<0123456789abcde&0123456789abcdef>xy",
+        EscapeCase{"TextEmpty", kText, "", ""}, EscapeCase{"AttributeEmpty", kAttribute, "", ""},
+        EscapeCase{"UrlEmpty", kUrl, "", ""},
+        EscapeCase{"TextEntities", kText, "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d\"e'f"},
+        EscapeCase{"TextDoesNotRecogniseEntities", kText, "&amp;", "&amp;amp;"},
+        EscapeCase{"TextOnlyReplacements", kText, "<<>>&&", "&lt;&lt;&gt;&gt;&amp;&amp;"},
+        EscapeCase{"TextLongRuns", kText, "0123456789abcdef<0123456789abcde&0123456789abcdef>xy",
                    "0123456789abcdef&lt;0123456789abcde&amp;"
                    "0123456789abcdef&gt;xy"},
-        EscapeCase{"TextKeepsControlsAndUtf8", escape_text,
+        EscapeCase{"TextKeepsControlsAndUtf8", kText,
                    "\t\x01\x7f caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80",
                    "\t\x01\x7f caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80"},
-        EscapeCase{"AttributeEntities", escape_attribute, "a&b<c>d\"e'f",
+        EscapeCase{"AttributeEntities", kAttribute, "a&b<c>d\"e'f",
                    "a&amp;b&lt;c&gt;d&quot;e&#39;f"},
-        EscapeCase{"AttributeLongRuns", escape_attribute,
+        EscapeCase{"AttributeLongRuns", kAttribute,
                    "'abcdefghijklmnopqrstuvwxyz\"0123456789012345'",
                    "&#39;abcdefghijklmnopqrstuvwxyz&quot;"
                    "0123456789012345&#39;"},
-        EscapeCase{"AttributeKeepsUtf8", escape_attribute,
-                   "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac",
+        EscapeCase{"AttributeKeepsUtf8", kAttribute, "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac",
                    "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
-        EscapeCase{"UrlKeepsSafeBytes", escape_url,
-                   "https://example.com/a%20b?x=1#top;(c)*+,-.!$@^_~",
+        EscapeCase{"UrlKeepsSafeBytes", kUrl, "https://example.com/a%20b?x=1#top;(c)*+,-.!$@^_~",
                    "https://example.com/a%20b?x=1#top;(c)*+,-.!$@^_~"},
-        EscapeCase{"UrlAmpersandAndApostrophe", escape_url, "a&b'c", "a&amp;b&#x27;c"},
-        EscapeCase{"UrlPercentSignWithoutDigits", escape_url, "100%", "100%"},
-        EscapeCase{"UrlUtf8UpperCaseTriplets", escape_url, "caf\xc3\xa9", "caf%C3%A9"},
-        EscapeCase{"UrlFourByteCharacter", escape_url, "\xf0\x9f\x98\x80", "%F0%9F%98%80"}),
+        EscapeCase{"UrlAmpersandAndApostrophe", kUrl, "a&b'c", "a&amp;b&#x27;c"},
+        EscapeCase{"UrlPercentSignWithoutDigits", kUrl, "100%", "100%"},
+        EscapeCase{"UrlUtf8UpperCaseTriplets", kUrl, "caf\xc3\xa9", "caf%C3%A9"},
+        EscapeCase{"UrlFourByteCharacter", kUrl, "\xf0\x9f\x98\x80", "%F0%9F%98%80"}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 // The URL mode must keep exactly the letters, the digits and twenty
@@ -135,6 +164,8 @@ TEST(EscapeUrl, EachByteAtEachOffset) {
         std::string out;
         escape_url(out, input);
         EXPECT_EQ(out, expected) << "byte " << byte << " offset " << offset << " length " << length;
+        EXPECT_EQ(through_buffer(kUrl, input), expected)
+            << "byte " << byte << " offset " << offset << " length " << length;
       }
     }
     if (one.size() == 3) {
@@ -187,6 +218,10 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
             attribute_out,
             prefix + (attribute_entity.empty() ? single : std::string(attribute_entity)) + suffix)
             << "byte " << byte << " offset " << offset;
+        EXPECT_EQ(through_buffer(kText, input), text_out)
+            << "byte " << byte << " offset " << offset;
+        EXPECT_EQ(through_buffer(kAttribute, input), attribute_out)
+            << "byte " << byte << " offset " << offset;
       }
     }
   }
@@ -214,9 +249,56 @@ TEST(EscapeHtml, TwoReplacementsAtEveryPairOfPositions) {
             << "length " << length << " at " << first << ", " << second;
         EXPECT_EQ(attribute_out, attribute_expected)
             << "length " << length << " at " << first << ", " << second;
+        EXPECT_EQ(through_buffer(kText, input), text_expected)
+            << "length " << length << " at " << first << ", " << second;
+        EXPECT_EQ(through_buffer(kAttribute, input), attribute_expected)
+            << "length " << length << " at " << first << ", " << second;
       }
     }
   }
+}
+
+// A text whose escape is far longer than the room the buffer starts with:
+// the room runs out, and is made again, in the middle of the text, with
+// replacements on either side of every chunk boundary.
+TEST(EscapeHtml, LongTextsOutgrowTheBuffer) {
+  std::string input;
+  while (input.size() < 100000) input += "a<b&\"c'>d";
+  std::string text_expected, attribute_expected;
+  for (const char c : input) {
+    switch (c) {
+      case '<':
+        text_expected += "&lt;";
+        attribute_expected += "&lt;";
+        break;
+      case '>':
+        text_expected += "&gt;";
+        attribute_expected += "&gt;";
+        break;
+      case '&':
+        text_expected += "&amp;";
+        attribute_expected += "&amp;";
+        break;
+      case '"':
+        text_expected += c;
+        attribute_expected += "&quot;";
+        break;
+      case '\'':
+        text_expected += c;
+        attribute_expected += "&#39;";
+        break;
+      default:
+        text_expected += c;
+        attribute_expected += c;
+    }
+  }
+  EXPECT_EQ(through_buffer(kText, input), text_expected);
+  EXPECT_EQ(through_buffer(kAttribute, input), attribute_expected);
+  std::string text_out, attribute_out;
+  escape_text(text_out, input);
+  escape_attribute(attribute_out, input);
+  EXPECT_EQ(text_out, text_expected);
+  EXPECT_EQ(attribute_out, attribute_expected);
 }
 
 }  // namespace

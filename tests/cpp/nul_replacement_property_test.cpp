@@ -144,7 +144,7 @@ class EchoHighlighter final : public CodeHighlighter {
 };
 
 std::string describe(const RenderedDocument& result) {
-  std::string text = result.html;
+  std::string text(result.html.view());
   for (std::size_t i = 0; i < result.headings.size(); ++i) {
     const HeadingView heading = result.headings[i];
     text += "\n#" + std::to_string(heading.depth) + " " + std::string(heading.text) +
@@ -191,8 +191,9 @@ TEST(NulReplacementProperty, NulCountsAsThreeBytesInHeadingAttributePieces) {
     RenderedDocument expected;
     render_document(source, option, ours);
     render_document(with_replacement(source), option, expected);
-    EXPECT_EQ(ours.html, expected.html) << testing::PrintToString(std::string(source));
-    EXPECT_NE(ours.html.find("\xEF\xBF\xBD"), std::string::npos) << ours.html;
+    EXPECT_EQ(ours.html.view(), expected.html.view())
+        << testing::PrintToString(std::string(source));
+    EXPECT_NE(ours.html.view().find("\xEF\xBF\xBD"), std::string::npos) << ours.html.view();
   }
 }
 
@@ -214,7 +215,7 @@ TEST(NulReplacementProperty, NulConvertsAsTheReplacementCharacterWithEveryOption
       render_document(replaced, option, expected);
       ASSERT_EQ(describe(ours), describe(expected))
           << "document: " << testing::PrintToString(source);
-      ASSERT_EQ(ours.html.find('\0'), std::string::npos);
+      ASSERT_EQ(ours.html.view().find('\0'), std::string::npos);
     }
   }
   EXPECT_GT(with_nul, 10000u);
