@@ -48,7 +48,15 @@ void InlineParserState::handle_backticks(std::size_t& pos) {
   while (open_end < n && text[open_end] == '`') ++open_end;
   const std::size_t length = open_end - pos;
   bool has_line_ending = false;
-  const std::size_t close = find_closing_backticks(open_end, length, has_line_ending);
+  // Most spans close at the next backtick on the same line, which one
+  // search finds; anything else is left to the full search. The bytes this
+  // one reads are read by the scan anyway when the span does not close.
+  std::size_t close = find_backtick_or_line_ending(text, open_end);
+  std::size_t close_end = close;
+  while (close_end < n && text[close_end] == '`') ++close_end;
+  if (close_end - close != length) {
+    close = find_closing_backticks(open_end, length, has_line_ending);
+  }
   if (close == kNoMatch) {
     // The whole run is literal text.
     pos = open_end;
