@@ -47,9 +47,15 @@ void InlineParserState::start(std::string_view content, InlineContainer in) {
 
 void InlineParserState::scan() {
   const std::size_t n = text.size();
+  // What plain() found for this very text need not be searched again.
   std::size_t pos = 0;
+  if (text.data() == searched.data() && text.size() == searched.size()) {
+    pos = first_special;
+  } else {
+    pos = find_special(text, 0, strikethrough);
+  }
+  searched = {};
   while (true) {
-    pos = find_special(text, pos, strikethrough);
     if (pos >= n) break;
     switch (text[pos]) {
       case '\n':
@@ -108,6 +114,7 @@ void InlineParserState::scan() {
         ++pos;
         break;
     }
+    pos = find_special(text, pos, strikethrough);
   }
   flush_text(n);
 }
@@ -239,7 +246,11 @@ void InlineParser::start(std::string_view content, InlineContainer where) {
 }
 
 bool InlineParser::plain(std::string_view content) const {
-  return !holds_special(content, state_->strikethrough);
+  const std::size_t first = first_special(content, state_->strikethrough);
+  // Content that is not plain is started next: its scan begins here.
+  state_->searched = content;
+  state_->first_special = first;
+  return first == content.size();
 }
 
 bool InlineParser::next(RenderEvent& event) {

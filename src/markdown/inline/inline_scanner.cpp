@@ -52,17 +52,14 @@ std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
   return find_in_table(text, pos, table);
 }
 
-bool holds_special(std::string_view text, bool tilde) {
+std::size_t first_special(std::string_view text, bool tilde) {
   // Short texts (many blocks hold a word or two) are looked at byte by byte,
   // without setting up the vector search.
   if (text.size() < 16) {
     const std::array<bool, 256>& table = tilde ? kSpecialWithTilde : kSpecial;
-    for (const char c : text) {
-      if (table[static_cast<unsigned char>(c)]) return true;
-    }
-    return false;
+    return find_in_table(text, 0, table);
   }
-  return find_special(text, 0, tilde) < text.size();
+  return find_special(text, 0, tilde);
 }
 
 std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, char byte) {

@@ -12,8 +12,8 @@ namespace tessaline::markdown {
 // "\n \r \\ ` * _ [ ] ! < &" (and "~" when `tilde`), or text.size().
 std::size_t find_special(std::string_view text, std::size_t pos, bool tilde);
 
-// Whether `text` holds any byte that find_special finds.
-bool holds_special(std::string_view text, bool tilde);
+// find_special(text, 0, tilde), with short texts looked at byte by byte.
+std::size_t first_special(std::string_view text, bool tilde);
 
 // The number of bytes equal to `byte` in text[from, to).
 std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, char byte);
