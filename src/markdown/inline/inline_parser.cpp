@@ -5,6 +5,7 @@
 #include "markdown/inline/autolinks.h"
 #include "markdown/inline/inline_scanner.h"
 #include "markdown/inline/inline_state.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline::markdown {
 
@@ -45,8 +46,26 @@ void InlineParserState::start(std::string_view content, InlineContainer in) {
   held_back = false;
 }
 
+namespace {
+
+struct TableSearch {
+  static std::size_t next(std::string_view text, std::size_t pos, bool tilde) {
+    return find_special(text, pos, tilde);
+  }
+};
+
+#if TESSALINE_BYTES16
+struct VectorSearch {
+  TESSALINE_LOOKUP16_TARGET static std::size_t next(std::string_view text, std::size_t pos,
+                                                    bool tilde) {
+    return find_special_in_vectors(text, pos, tilde);
+  }
+};
+#endif
+
+}  // namespace
+
 void InlineParserState::scan() {
-  const std::size_t n = text.size();
   // What plain() found for this very text need not be searched again.
   std::size_t pos = 0;
   if (text.data() == searched.data() && text.size() == searched.size()) {
@@ -55,6 +74,27 @@ void InlineParserState::scan() {
     pos = find_special(text, 0, strikethrough);
   }
   searched = {};
+#if TESSALINE_BYTES16
+  if (simd::kHaveLookup16 && text.size() >= 16) {
+    scan_with_vectors(pos);
+    return;
+  }
+#endif
+  scan_from<TableSearch>(pos);
+}
+
+#if TESSALINE_BYTES16
+// The scan with its search for the next special byte inlined: that search
+// runs once per piece of syntax, and most of them are a few bytes apart.
+[[gnu::flatten]] TESSALINE_LOOKUP16_TARGET void InlineParserState::scan_with_vectors(
+    std::size_t pos) {
+  scan_from<VectorSearch>(pos);
+}
+#endif
+
+template <typename Search>
+[[gnu::always_inline]] inline void InlineParserState::scan_from(std::size_t pos) {
+  const std::size_t n = text.size();
   while (true) {
     if (pos >= n) break;
     switch (text[pos]) {
@@ -114,7 +154,7 @@ void InlineParserState::scan() {
         ++pos;
         break;
     }
-    pos = find_special(text, pos, strikethrough);
+    pos = Search::next(text, pos, strikethrough);
   }
   flush_text(n);
 }

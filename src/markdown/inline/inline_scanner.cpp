@@ -10,16 +10,8 @@ namespace tessaline::markdown {
 
 namespace {
 
-constexpr std::string_view kSpecialBytes = "\n\r\\`*_[]!<&";
-
-constexpr std::array<bool, 256> make_table(std::string_view bytes) {
-  std::array<bool, 256> table{};
-  for (unsigned char c : bytes) table[c] = true;
-  return table;
-}
-
-constexpr std::array<bool, 256> kSpecial = make_table(kSpecialBytes);
-constexpr std::array<bool, 256> kSpecialWithTilde = make_table("\n\r\\`*_[]!<&~");
+using special_bytes::kSpecial;
+using special_bytes::kSpecialWithTilde;
 
 std::size_t find_in_table(std::string_view text, std::size_t pos,
                           const std::array<bool, 256>& table) {
@@ -28,12 +20,10 @@ std::size_t find_in_table(std::string_view text, std::size_t pos,
   return pos;
 }
 
-constexpr bool special(unsigned char c) { return kSpecial[c]; }
-constexpr bool special_or_tilde(unsigned char c) { return kSpecialWithTilde[c]; }
-constexpr simd::NibbleSet kNibbles = simd::make_nibble_set(special);
-constexpr simd::NibbleSet kNibblesWithTilde = simd::make_nibble_set(special_or_tilde);
-static_assert(simd::nibble_set_exact(kNibbles, special));
-static_assert(simd::nibble_set_exact(kNibblesWithTilde, special_or_tilde));
+#if TESSALINE_BYTES16
+using special_bytes::kNibbles;
+using special_bytes::kNibblesWithTilde;
+#endif
 
 }  // namespace
 

@@ -3,14 +3,57 @@
 // result never depends on which path runs.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "simd/bytes16.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline::markdown {
 
 // The first offset at or after `pos` whose byte is one of
 // "\n \r \\ ` * _ [ ] ! < &" (and "~" when `tilde`), or text.size().
 std::size_t find_special(std::string_view text, std::size_t pos, bool tilde);
+
+namespace special_bytes {
+
+constexpr std::array<bool, 256> make_table(std::string_view bytes) {
+  std::array<bool, 256> table{};
+  for (unsigned char c : bytes) table[c] = true;
+  return table;
+}
+
+inline constexpr std::array<bool, 256> kSpecial = make_table("\n\r\\`*_[]!<&");
+inline constexpr std::array<bool, 256> kSpecialWithTilde = make_table("\n\r\\`*_[]!<&~");
+
+constexpr bool special(unsigned char c) { return kSpecial[c]; }
+constexpr bool special_or_tilde(unsigned char c) { return kSpecialWithTilde[c]; }
+
+#if TESSALINE_BYTES16
+inline constexpr simd::NibbleSet kNibbles = simd::make_nibble_set(special);
+inline constexpr simd::NibbleSet kNibblesWithTilde = simd::make_nibble_set(special_or_tilde);
+static_assert(simd::nibble_set_exact(kNibbles, special));
+static_assert(simd::nibble_set_exact(kNibblesWithTilde, special_or_tilde));
+#endif
+
+}  // namespace special_bytes
+
+#if TESSALINE_BYTES16
+// find_special for a text of at least sixteen bytes where kHaveLookup16
+// holds, to be inlined into a caller marked TESSALINE_LOOKUP16_TARGET.
+[[gnu::always_inline]] TESSALINE_LOOKUP16_TARGET inline std::size_t find_special_in_vectors(
+    std::string_view text, std::size_t pos, bool tilde) {
+  const std::array<bool, 256>& table =
+      tilde ? special_bytes::kSpecialWithTilde : special_bytes::kSpecial;
+  // Syntax often follows syntax ("](", "**", "[["): one look at the next
+  // byte spares setting up the vector search for it.
+  if (pos >= text.size() || table[static_cast<unsigned char>(text[pos])]) return pos;
+  return simd::find_by_set<true>(
+      text.data(), pos, text.size(),
+      tilde ? special_bytes::kNibblesWithTilde : special_bytes::kNibbles);
+}
+#endif
 
 // find_special(text, 0, tilde), with short texts looked at byte by byte.
 std::size_t first_special(std::string_view text, bool tilde);

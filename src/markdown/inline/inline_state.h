@@ -154,6 +154,11 @@ class InlineParserState {
 
   // scanner (inline_parser.cpp)
   void scan();
+  template <typename Search>
+  void scan_from(std::size_t pos);
+#if TESSALINE_BYTES16
+  TESSALINE_LOOKUP16_TARGET void scan_with_vectors(std::size_t pos);
+#endif
   void flush_text(std::size_t end) {
     if (end <= run_start) return;
     // Text right after a delimiter run is kept with the run.
