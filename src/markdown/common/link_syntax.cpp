@@ -260,23 +260,16 @@ std::uint64_t lowered(std::uint64_t word) {
   return word | ((from_a & ~past_z & kHighBits) >> 2);
 }
 
-// The label of most links: printable ASCII, one space between words and
-// none at the ends, which normalises to itself lowered, eight bytes at a
-// time. Returns false, having appended nothing, for any other label.
-bool append_plain_label(std::string& out, std::string_view label) {
+}  // namespace
+
+bool lower_plain_label(std::string_view label, char* to) {
   const std::size_t n = label.size();
   if (n == 0 || label.front() == ' ' || label.back() == ' ') return false;
-  const std::size_t at = out.size();
-  out.resize(at + n);
   const char* from = label.data();
-  char* to = out.data() + at;
   if (n < 8) {
     for (std::size_t i = 0; i < n; ++i) {
       const auto c = static_cast<unsigned char>(from[i]);
-      if (c < ' ' || c >= 0x80 || (c == ' ' && from[i - 1] == ' ')) {
-        out.resize(at);
-        return false;
-      }
+      if (c < ' ' || c >= 0x80 || (c == ' ' && from[i - 1] == ' ')) return false;
       to[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
     }
     return true;
@@ -292,7 +285,6 @@ bool append_plain_label(std::string& out, std::string_view label) {
     const std::uint64_t odd = ((word - ' ' * kEachByte) & ~word) | word;
     const std::uint64_t spaces = space_bytes(word);
     if ((odd & kHighBits) != 0 || (spaces & (spaces >> 8 | previous_spaces >> 56)) != 0) {
-      out.resize(at);
       return false;
     }
     previous_spaces = spaces;
@@ -302,12 +294,12 @@ bool append_plain_label(std::string& out, std::string_view label) {
   }
 }
 
-}  // namespace
-
 void append_normalized_label(std::string& out, std::string_view label) {
-  if (append_plain_label(out, label)) return;
   const std::size_t n = label.size();
   const std::size_t start_size = out.size();
+  out.resize(start_size + n);
+  if (lower_plain_label(label, out.data() + start_size)) return;
+  out.resize(start_size);
   bool pending_space = false;
   std::size_t i = 0;
   while (i < n) {
