@@ -71,30 +71,4 @@ std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, 
   return count;
 }
 
-std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos) {
-  const std::size_t n = text.size();
-  const char* s = text.data();
-#if TESSALINE_BYTES16
-  const simd::Bytes16 bt = simd::splat16('`');
-  const simd::Bytes16 lf = simd::splat16('\n');
-  const simd::Bytes16 cr = simd::splat16('\r');
-  auto stop_bits = [&](std::size_t at) {
-    const simd::Bytes16 v = simd::load16(s + at);
-    return simd::lane_bits((v == bt) | ((v == lf) | (v == cr)));
-  };
-  while (pos + 16 <= n) {
-    const unsigned bits = stop_bits(pos);
-    if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
-    pos += 16;
-  }
-  // As in find_special_vectors: the tail in one vector ending at the end.
-  if (pos < n && n >= 16) {
-    const unsigned bits = stop_bits(n - 16) >> (pos - (n - 16));
-    return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
-  }
-#endif
-  while (pos < n && s[pos] != '`' && s[pos] != '\n' && s[pos] != '\r') ++pos;
-  return pos;
-}
-
 }  // namespace tessaline::markdown
