@@ -3,6 +3,7 @@
 #include "markdown/common/entities.h"
 #include "markdown/common/unicode.h"
 #include "markdown/inline/autolinks.h"
+#include "markdown/inline/code_spans.h"
 #include "markdown/inline/inline_scanner.h"
 #include "markdown/inline/inline_state.h"
 #include "simd/nibble_set.h"

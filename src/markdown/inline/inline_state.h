@@ -245,8 +245,9 @@ class InlineParserState {
   }
   std::size_t used_by(std::uint32_t first, std::size_t length) const;
 
-  // code spans (code_spans.cpp)
-  void handle_backticks(std::size_t& pos);
+  // code spans (code_spans.h, code_spans.cpp)
+  inline void handle_backticks(std::size_t& pos);
+  void handle_code_span(std::size_t& pos, std::size_t open_end);
   std::size_t find_closing_backticks(std::size_t from, std::size_t length, bool& line_ending);
 
   // delimiter runs and their pairing (emphasis.cpp, strikethrough.cpp)
