@@ -276,15 +276,17 @@ bool lower_plain_label(std::string_view label, char* to) {
   }
   std::uint64_t previous_spaces = 0;
   for (std::size_t i = 0;; i += 8) {
-    // The last word ends at the end of the label, over bytes seen before.
+    // The last word ends at the end of the label, over bytes seen before:
+    // then a pair of spaces across its start lies within the word before.
     const bool last = i + 8 >= n;
+    const std::uint64_t space_before = last && i != n - 8 ? 0 : previous_spaces >> 56;
     if (last) i = n - 8;
     std::uint64_t word;
     std::memcpy(&word, from + i, 8);
     // Any byte below 0x20 or from 0x80 on.
     const std::uint64_t odd = ((word - ' ' * kEachByte) & ~word) | word;
     const std::uint64_t spaces = space_bytes(word);
-    if ((odd & kHighBits) != 0 || (spaces & (spaces >> 8 | previous_spaces >> 56)) != 0) {
+    if ((odd & kHighBits) != 0 || (spaces & (spaces >> 8 | space_before)) != 0) {
       return false;
     }
     previous_spaces = spaces;
