@@ -210,7 +210,7 @@ bool InlineParserState::push_bracket(std::size_t pos, bool image) {
 }
 
 // `pos` is at a line ending; `hard` when a backslash stood before it.
-void InlineParserState::handle_line_ending(std::size_t& pos, bool hard) {
+inline void InlineParserState::handle_line_ending(std::size_t& pos, bool hard) {
   if (!hard) {
     // Spaces at the end of the line are dropped; two or more make the
     // break a hard one.

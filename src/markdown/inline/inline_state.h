@@ -228,7 +228,8 @@ class InlineParserState {
     return static_cast<std::size_t>(item_text(items[bracket.item]).data() - text.data()) +
            (bracket.image ? 1 : 0);
   }
-  void handle_line_ending(std::size_t& pos, bool hard);
+  // Inlined into the scan: it runs once per line of every paragraph.
+  [[gnu::always_inline]] inline void handle_line_ending(std::size_t& pos, bool hard);
   bool push_bracket(std::size_t pos, bool image);
   std::size_t closers_after(std::size_t pos);
   void handle_character_reference(std::size_t& pos);
