@@ -42,6 +42,17 @@ std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
   return find_in_table(text, pos, table);
 }
 
+#if TESSALINE_BYTES16
+namespace {
+
+// The search of every block, once: with the vector search inlined.
+TESSALINE_LOOKUP16_TARGET std::size_t first_special_in_vectors(std::string_view text, bool tilde) {
+  return find_special_in_vectors(text, 0, tilde);
+}
+
+}  // namespace
+#endif
+
 std::size_t first_special(std::string_view text, bool tilde) {
   // Short texts (many blocks hold a word or two) are looked at byte by byte,
   // without setting up the vector search.
@@ -49,6 +60,9 @@ std::size_t first_special(std::string_view text, bool tilde) {
     const std::array<bool, 256>& table = tilde ? kSpecialWithTilde : kSpecial;
     return find_in_table(text, 0, table);
   }
+#if TESSALINE_BYTES16
+  if (simd::kHaveLookup16) return first_special_in_vectors(text, tilde);
+#endif
   return find_special(text, 0, tilde);
 }
 
