@@ -288,10 +288,11 @@ void InlineParser::start(std::string_view content, InlineContainer where) {
 
 bool InlineParser::plain(std::string_view content) const {
   const std::size_t first = first_special(content, state_->strikethrough);
+  const bool is_plain = first == content.size();
   // Content that is not plain is started next: its scan begins here.
-  state_->searched = content;
+  state_->searched = is_plain ? std::string_view() : content;
   state_->first_special = first;
-  return first == content.size();
+  return is_plain;
 }
 
 bool InlineParser::next(RenderEvent& event) {
