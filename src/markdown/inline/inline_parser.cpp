@@ -85,8 +85,10 @@ void InlineParserState::scan() {
 }
 
 #if TESSALINE_BYTES16
-// The scan with its search for the next special byte inlined: that search
-// runs once per piece of syntax, and most of them are a few bytes apart.
+// The scan with its search for the next special byte inlined, and with it
+// the handlers of this file: the search runs once per piece of syntax, most
+// pieces lie a few bytes apart, and two calls per search cost about what
+// the search does.
 [[gnu::flatten]] TESSALINE_LOOKUP16_TARGET void InlineParserState::scan_with_vectors(
     std::size_t pos) {
   scan_from<VectorSearch>(pos);

@@ -16,6 +16,9 @@ namespace tessaline::markdown {
 // "\n \r \\ ` * _ [ ] ! < &" (and "~" when `tilde`), or text.size().
 std::size_t find_special(std::string_view text, std::size_t pos, bool tilde);
 
+// The bytes find_special stops at, as tables for the byte loops and as
+// nibble sets for the vector search: here so that the scan can take the
+// search in (find_special_in_vectors).
 namespace special_bytes {
 
 constexpr std::array<bool, 256> make_table(std::string_view bytes) {
@@ -80,7 +83,7 @@ inline std::size_t find_backtick_or_line_ending(std::string_view text, std::size
     if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
     pos += 16;
   }
-  // As in find_special_vectors: the tail in one vector ending at the end.
+  // The tail in one vector ending at the end, its bytes already read shifted out.
   if (pos < n && n >= 16) {
     const unsigned bits = stop_bits(n - 16) >> (pos - (n - 16));
     return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;

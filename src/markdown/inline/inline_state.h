@@ -290,8 +290,8 @@ class InlineParserState {
   std::string_view original;  // the content as handed over
   InlineContainer where = InlineContainer::Block;
   std::size_t run_start = 0;  // start of the pending text run
-  // The text InlineParser::plain() last looked at and its first special
-  // byte, for the scan of that text.
+  // The text InlineParser::plain() last found not plain and its first
+  // special byte, for the scan of that text.
   std::string_view searched;
   std::size_t first_special = 0;
 
