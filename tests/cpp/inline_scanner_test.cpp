@@ -12,6 +12,14 @@
 namespace tessaline::markdown {
 namespace {
 
+#if TESSALINE_BYTES16
+// The scan's own search, inlined as the scan inlines it.
+TESSALINE_LOOKUP16_TARGET std::size_t vector_search(std::string_view text, std::size_t pos,
+                                                    bool tilde) {
+  return find_special_in_vectors(text, pos, tilde);
+}
+#endif
+
 std::size_t first_of(std::string_view text, std::size_t pos, std::string_view bytes) {
   while (pos < text.size() && bytes.find(text[pos]) == std::string_view::npos) ++pos;
   return pos;
@@ -40,6 +48,14 @@ TEST(InlineScannerTest, SearchesAgreeWithAPlainLoop) {
                 << "length " << length << " stop at " << at << " from " << pos;
             ASSERT_EQ(find_backtick_or_line_ending(text, pos), first_of(text, pos, kCodeStops))
                 << "length " << length << " stop at " << at << " from " << pos;
+#if TESSALINE_BYTES16
+            if (simd::kHaveLookup16 && length >= 16) {
+              ASSERT_EQ(vector_search(text, pos, false), first_of(text, pos, kSpecial))
+                  << "length " << length << " stop at " << at << " from " << pos;
+              ASSERT_EQ(vector_search(text, pos, true), first_of(text, pos, kSpecialWithTilde))
+                  << "length " << length << " stop at " << at << " from " << pos;
+            }
+#endif
           }
           if (at == length) break;  // no stop byte placed: one round is enough
         }

@@ -156,6 +156,51 @@ TEST(LinkSyntaxTest, NormalizedLabelIsLoweredAndCollapsedAtEachOffset) {
   EXPECT_EQ(out, "foo bar baz quux-quux_0123456789");
 }
 
+// Words of printable ASCII with single spaces between them go in eight
+// bytes at a time: a second space, a space at either end or any other
+// byte, wherever it falls among those words, must still be read as
+// written, and what is appended goes after what `out` held.
+TEST(LinkSyntaxTest, NormalizedLabelCollapsesBlankPairsAtEachOffset) {
+  for (const std::string_view pair : {"  ", " \t", "\t ", " \n"}) {
+    for (std::size_t length = 2; length <= 26; ++length) {
+      for (std::size_t offset = 0; offset + 2 <= length; ++offset) {
+        std::string label;
+        for (std::size_t k = 0; k < length; ++k) label += static_cast<char>('A' + k % 26);
+        label.replace(offset, 2, pair);
+        std::string expected = "prefix:";
+        for (std::size_t k = 0; k < length; ++k) {
+          if (k == offset) {
+            if (k != 0 && k + 2 != length) expected += ' ';
+            ++k;
+          } else {
+            expected += static_cast<char>('a' + k % 26);
+          }
+        }
+        std::string out = "prefix:";
+        append_normalized_label(out, label);
+        ASSERT_EQ(out, expected) << "length " << length << " offset " << offset;
+      }
+    }
+  }
+  const struct {
+    std::string_view label;
+    std::string_view normalized;
+  } cases[] = {
+      {"Linking To Libraries", "linking to libraries"},
+      {"`Buffer.from()` @[Z]^ ~\x7f", "`buffer.from()` @[z]^ ~\x7f"},
+      {"`fs.readFile()`", "`fs.readfile()`"},
+      {"Ab Cd Ef", "ab cd ef"},
+      {"Ab Cd Ef ", "ab cd ef"},
+      {"x\xc3\x89t\xc3\xa9 ABCDEFGH", "x\xc3\xa9t\xc3\xa9 abcdefgh"},
+      {std::string_view("ABCDEFG\0", 8), "abcdefg\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_normalized_label(out, c.label);
+    EXPECT_EQ(out, c.normalized) << c.label;
+  }
+}
+
 TEST(LinkSyntaxTest, ResolutionIsNeededForEachBackslashOrAmpersand) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);

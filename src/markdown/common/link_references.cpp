@@ -21,8 +21,18 @@ std::uint64_t hash_key(std::string_view key) {
     h ^= h >> 29;
   }
   if (i < key.size()) {
+    // The last bytes as the low ones of a word: read from the word that
+    // ends at the end of the key when there is one.
+    const std::size_t rest = key.size() - i;
     std::uint64_t word = 0;
-    std::memcpy(&word, key.data() + i, key.size() - i);
+    if (key.size() >= 8) {
+      std::memcpy(&word, key.data() + key.size() - 8, 8);
+      word >>= 8 * (8 - rest);
+    } else {
+      for (std::size_t k = 0; k < rest; ++k) {
+        word |= std::uint64_t{static_cast<unsigned char>(key[i + k])} << (8 * k);
+      }
+    }
     h = (h ^ word) * kMultiplier;
     h ^= h >> 29;
   }
@@ -74,10 +84,18 @@ void LinkReferences::add(std::string_view label, std::string_view destination,
 
 const LinkReference* LinkReferences::find(std::string_view label) const {
   if (entries_.empty()) return nullptr;
-  // One key buffer per thread keeps lookups free of allocation.
-  thread_local std::string key;
-  key.clear();
-  append_normalized_label(key, label);
+  // Most labels normalise in place on the stack; for the others one key
+  // buffer per thread keeps lookups free of allocation.
+  char plain[128];
+  std::string_view key;
+  if (label.size() <= sizeof plain && lower_plain_label(label, plain)) {
+    key = std::string_view(plain, label.size());
+  } else {
+    thread_local std::string normalized;
+    normalized.clear();
+    append_normalized_label(normalized, label);
+    key = normalized;
+  }
   const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
   const Slot& slot = slots_[probe(key, hash)];
   return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].reference;

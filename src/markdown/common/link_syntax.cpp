@@ -1,6 +1,8 @@
 #include "markdown/common/link_syntax.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "markdown/common/entities.h"
 #include "markdown/common/replacement_character.h"
@@ -239,9 +241,67 @@ void append_resolved(std::string& out, std::string_view raw) {
   out.append(raw.substr(run));
 }
 
+namespace {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// For eight printable ASCII bytes (0x20 to 0x7F): the high bit of each byte
+// that is a space.
+std::uint64_t space_bytes(std::uint64_t word) {
+  const std::uint64_t x = word ^ (' ' * kEachByte);  // zero where a space is
+  return ~((x + 0x7F * kEachByte) | x) & kHighBits;
+}
+
+// Eight printable ASCII bytes with "A" to "Z" lowered.
+std::uint64_t lowered(std::uint64_t word) {
+  const std::uint64_t from_a = word + (0x80 - 'A') * kEachByte;      // high bit: >= "A"
+  const std::uint64_t past_z = word + (0x80 - 'Z' - 1) * kEachByte;  // high bit: > "Z"
+  return word | ((from_a & ~past_z & kHighBits) >> 2);
+}
+
+}  // namespace
+
+bool lower_plain_label(std::string_view label, char* to) {
+  const std::size_t n = label.size();
+  if (n == 0 || label.front() == ' ' || label.back() == ' ') return false;
+  const char* from = label.data();
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(from[i]);
+      if (c < ' ' || c >= 0x80 || (c == ' ' && from[i - 1] == ' ')) return false;
+      to[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+    }
+    return true;
+  }
+  std::uint64_t previous_spaces = 0;
+  for (std::size_t i = 0;; i += 8) {
+    // The last word ends at the end of the label, over bytes seen before:
+    // then a pair of spaces across its start lies within the word before.
+    const bool last = i + 8 >= n;
+    const std::uint64_t space_before = last && i != n - 8 ? 0 : previous_spaces >> 56;
+    if (last) i = n - 8;
+    std::uint64_t word;
+    std::memcpy(&word, from + i, 8);
+    // Any byte below 0x20 or from 0x80 on.
+    const std::uint64_t odd = ((word - ' ' * kEachByte) & ~word) | word;
+    const std::uint64_t spaces = space_bytes(word);
+    if ((odd & kHighBits) != 0 || (spaces & (spaces >> 8 | space_before)) != 0) {
+      return false;
+    }
+    previous_spaces = spaces;
+    word = lowered(word);
+    std::memcpy(to + i, &word, 8);
+    if (last) return true;
+  }
+}
+
 void append_normalized_label(std::string& out, std::string_view label) {
   const std::size_t n = label.size();
   const std::size_t start_size = out.size();
+  out.resize(start_size + n);
+  if (lower_plain_label(label, out.data() + start_size)) return;
+  out.resize(start_size);
   bool pending_space = false;
   std::size_t i = 0;
   while (i < n) {

@@ -59,4 +59,9 @@ void append_resolved(std::string& out, std::string_view raw);
 // brackets): case folded, whitespace runs collapsed to one space, trimmed.
 void append_normalized_label(std::string& out, std::string_view label);
 
+// The normalised form of most labels: printable ASCII, one space between
+// words and none at the ends, lowered into to[0, label.size()). Returns
+// false, with `to` holding anything, for any other label.
+bool lower_plain_label(std::string_view label, char* to);
+
 }  // namespace tessaline::markdown

@@ -1,8 +1,7 @@
 // Code spans: a backtick run, content, and a closing run of the same length.
-#include <algorithm>
+#include "markdown/inline/code_spans.h"
 
-#include "markdown/inline/inline_scanner.h"
-#include "markdown/inline/inline_state.h"
+#include <algorithm>
 
 namespace tessaline::markdown {
 
@@ -42,10 +41,7 @@ std::size_t InlineParserState::find_closing_backticks(std::size_t from, std::siz
   }
 }
 
-void InlineParserState::handle_backticks(std::size_t& pos) {
-  const std::size_t n = text.size();
-  std::size_t open_end = pos;
-  while (open_end < n && text[open_end] == '`') ++open_end;
+void InlineParserState::handle_code_span(std::size_t& pos, std::size_t open_end) {
   const std::size_t length = open_end - pos;
   bool has_line_ending = false;
   const std::size_t close = find_closing_backticks(open_end, length, has_line_ending);

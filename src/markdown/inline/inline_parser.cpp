@@ -3,8 +3,10 @@
 #include "markdown/common/entities.h"
 #include "markdown/common/unicode.h"
 #include "markdown/inline/autolinks.h"
+#include "markdown/inline/code_spans.h"
 #include "markdown/inline/inline_scanner.h"
 #include "markdown/inline/inline_state.h"
+#include "simd/nibble_set.h"
 
 namespace tessaline::markdown {
 
@@ -45,11 +47,58 @@ void InlineParserState::start(std::string_view content, InlineContainer in) {
   held_back = false;
 }
 
+namespace {
+
+struct TableSearch {
+  static std::size_t next(std::string_view text, std::size_t pos, bool tilde) {
+    return find_special(text, pos, tilde);
+  }
+};
+
+#if TESSALINE_BYTES16
+struct VectorSearch {
+  TESSALINE_LOOKUP16_TARGET static std::size_t next(std::string_view text, std::size_t pos,
+                                                    bool tilde) {
+    return find_special_in_vectors(text, pos, tilde);
+  }
+};
+#endif
+
+}  // namespace
+
 void InlineParserState::scan() {
-  const std::size_t n = text.size();
+  // What plain() found for this very text need not be searched again.
   std::size_t pos = 0;
+  if (text.data() == searched.data() && text.size() == searched.size()) {
+    pos = first_special;
+  } else {
+    pos = find_special(text, 0, strikethrough);
+  }
+  searched = {};
+#if TESSALINE_BYTES16
+  if (simd::kHaveLookup16 && text.size() >= 16) {
+    scan_with_vectors(pos);
+    return;
+  }
+#endif
+  scan_from<TableSearch>(pos);
+}
+
+#if TESSALINE_BYTES16
+// The scan with its search for the next special byte inlined, and with it
+// the handlers of this file: the search runs once per piece of syntax, most
+// pieces lie a few bytes apart, and two calls per search cost about what
+// the search does.
+[[gnu::flatten]] TESSALINE_LOOKUP16_TARGET void InlineParserState::scan_with_vectors(
+    std::size_t pos) {
+  scan_from<VectorSearch>(pos);
+}
+#endif
+
+template <typename Search>
+[[gnu::always_inline]] inline void InlineParserState::scan_from(std::size_t pos) {
+  const std::size_t n = text.size();
   while (true) {
-    pos = find_special(text, pos, strikethrough);
     if (pos >= n) break;
     switch (text[pos]) {
       case '\n':
@@ -108,6 +157,7 @@ void InlineParserState::scan() {
         ++pos;
         break;
     }
+    pos = Search::next(text, pos, strikethrough);
   }
   flush_text(n);
 }
@@ -162,7 +212,7 @@ bool InlineParserState::push_bracket(std::size_t pos, bool image) {
 }
 
 // `pos` is at a line ending; `hard` when a backslash stood before it.
-void InlineParserState::handle_line_ending(std::size_t& pos, bool hard) {
+inline void InlineParserState::handle_line_ending(std::size_t& pos, bool hard) {
   if (!hard) {
     // Spaces at the end of the line are dropped; two or more make the
     // break a hard one.
@@ -239,7 +289,12 @@ void InlineParser::start(std::string_view content, InlineContainer where) {
 }
 
 bool InlineParser::plain(std::string_view content) const {
-  return !holds_special(content, state_->strikethrough);
+  const std::size_t first = first_special(content, state_->strikethrough);
+  const bool is_plain = first == content.size();
+  // Content that is not plain is started next: its scan begins here.
+  state_->searched = is_plain ? std::string_view() : content;
+  state_->first_special = first;
+  return is_plain;
 }
 
 bool InlineParser::next(RenderEvent& event) {

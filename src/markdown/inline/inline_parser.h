@@ -33,7 +33,8 @@ class InlineParser {
 
   // Whether the events of `content` would be one text of the whole of it
   // (none when it is empty): it holds no byte that may start syntax. Such
-  // content need not be started.
+  // content need not be started. A start() of the same content right
+  // after it, unchanged in between, does not search that far again.
   bool plain(std::string_view content) const;
 
   // The next events of the sequence given to start(), made in a small

@@ -10,16 +10,8 @@ namespace tessaline::markdown {
 
 namespace {
 
-constexpr std::string_view kSpecialBytes = "\n\r\\`*_[]!<&";
-
-constexpr std::array<bool, 256> make_table(std::string_view bytes) {
-  std::array<bool, 256> table{};
-  for (unsigned char c : bytes) table[c] = true;
-  return table;
-}
-
-constexpr std::array<bool, 256> kSpecial = make_table(kSpecialBytes);
-constexpr std::array<bool, 256> kSpecialWithTilde = make_table("\n\r\\`*_[]!<&~");
+using special_bytes::kSpecial;
+using special_bytes::kSpecialWithTilde;
 
 std::size_t find_in_table(std::string_view text, std::size_t pos,
                           const std::array<bool, 256>& table) {
@@ -28,12 +20,10 @@ std::size_t find_in_table(std::string_view text, std::size_t pos,
   return pos;
 }
 
-constexpr bool special(unsigned char c) { return kSpecial[c]; }
-constexpr bool special_or_tilde(unsigned char c) { return kSpecialWithTilde[c]; }
-constexpr simd::NibbleSet kNibbles = simd::make_nibble_set(special);
-constexpr simd::NibbleSet kNibblesWithTilde = simd::make_nibble_set(special_or_tilde);
-static_assert(simd::nibble_set_exact(kNibbles, special));
-static_assert(simd::nibble_set_exact(kNibblesWithTilde, special_or_tilde));
+#if TESSALINE_BYTES16
+using special_bytes::kNibbles;
+using special_bytes::kNibblesWithTilde;
+#endif
 
 }  // namespace
 
@@ -52,17 +42,28 @@ std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
   return find_in_table(text, pos, table);
 }
 
-bool holds_special(std::string_view text, bool tilde) {
+#if TESSALINE_BYTES16
+namespace {
+
+// The search of every block, once: with the vector search inlined.
+TESSALINE_LOOKUP16_TARGET std::size_t first_special_in_vectors(std::string_view text, bool tilde) {
+  return find_special_in_vectors(text, 0, tilde);
+}
+
+}  // namespace
+#endif
+
+std::size_t first_special(std::string_view text, bool tilde) {
   // Short texts (many blocks hold a word or two) are looked at byte by byte,
   // without setting up the vector search.
   if (text.size() < 16) {
     const std::array<bool, 256>& table = tilde ? kSpecialWithTilde : kSpecial;
-    for (const char c : text) {
-      if (table[static_cast<unsigned char>(c)]) return true;
-    }
-    return false;
+    return find_in_table(text, 0, table);
   }
-  return find_special(text, 0, tilde) < text.size();
+#if TESSALINE_BYTES16
+  if (simd::kHaveLookup16) return first_special_in_vectors(text, tilde);
+#endif
+  return find_special(text, 0, tilde);
 }
 
 std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, char byte) {
@@ -82,32 +83,6 @@ std::size_t count_byte(std::string_view text, std::size_t from, std::size_t to, 
 #endif
   for (; from < to; ++from) count += s[from] == byte ? 1 : 0;
   return count;
-}
-
-std::size_t find_backtick_or_line_ending(std::string_view text, std::size_t pos) {
-  const std::size_t n = text.size();
-  const char* s = text.data();
-#if TESSALINE_BYTES16
-  const simd::Bytes16 bt = simd::splat16('`');
-  const simd::Bytes16 lf = simd::splat16('\n');
-  const simd::Bytes16 cr = simd::splat16('\r');
-  auto stop_bits = [&](std::size_t at) {
-    const simd::Bytes16 v = simd::load16(s + at);
-    return simd::lane_bits((v == bt) | ((v == lf) | (v == cr)));
-  };
-  while (pos + 16 <= n) {
-    const unsigned bits = stop_bits(pos);
-    if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
-    pos += 16;
-  }
-  // As in find_special_vectors: the tail in one vector ending at the end.
-  if (pos < n && n >= 16) {
-    const unsigned bits = stop_bits(n - 16) >> (pos - (n - 16));
-    return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
-  }
-#endif
-  while (pos < n && s[pos] != '`' && s[pos] != '\n' && s[pos] != '\r') ++pos;
-  return pos;
 }
 
 }  // namespace tessaline::markdown

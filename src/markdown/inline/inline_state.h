@@ -154,6 +154,11 @@ class InlineParserState {
 
   // scanner (inline_parser.cpp)
   void scan();
+  template <typename Search>
+  void scan_from(std::size_t pos);
+#if TESSALINE_BYTES16
+  TESSALINE_LOOKUP16_TARGET void scan_with_vectors(std::size_t pos);
+#endif
   void flush_text(std::size_t end) {
     if (end <= run_start) return;
     // Text right after a delimiter run is kept with the run.
@@ -223,7 +228,8 @@ class InlineParserState {
     return static_cast<std::size_t>(item_text(items[bracket.item]).data() - text.data()) +
            (bracket.image ? 1 : 0);
   }
-  void handle_line_ending(std::size_t& pos, bool hard);
+  // Inlined into the scan: it runs once per line of every paragraph.
+  [[gnu::always_inline]] inline void handle_line_ending(std::size_t& pos, bool hard);
   bool push_bracket(std::size_t pos, bool image);
   std::size_t closers_after(std::size_t pos);
   void handle_character_reference(std::size_t& pos);
@@ -240,8 +246,9 @@ class InlineParserState {
   }
   std::size_t used_by(std::uint32_t first, std::size_t length) const;
 
-  // code spans (code_spans.cpp)
-  void handle_backticks(std::size_t& pos);
+  // code spans (code_spans.h, code_spans.cpp)
+  inline void handle_backticks(std::size_t& pos);
+  void handle_code_span(std::size_t& pos, std::size_t open_end);
   std::size_t find_closing_backticks(std::size_t from, std::size_t length, bool& line_ending);
 
   // delimiter runs and their pairing (emphasis.cpp, strikethrough.cpp)
@@ -283,6 +290,10 @@ class InlineParserState {
   std::string_view original;  // the content as handed over
   InlineContainer where = InlineContainer::Block;
   std::size_t run_start = 0;  // start of the pending text run
+  // The text InlineParser::plain() last found not plain and its first
+  // special byte, for the scan of that text.
+  std::string_view searched;
+  std::size_t first_special = 0;
 
   // The "]" in `text` from `closers_counted_to` on: each one ends at most
   // one pending bracket, so brackets deeper than their number stay text.

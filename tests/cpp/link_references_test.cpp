@@ -1,0 +1,44 @@
+// Finding definitions by label: a label that normalises to itself lowered
+// is looked up without being copied, any other is normalised first, and
+// both must reach the key stored when the definition was added, at every
+// length around the eight-byte words of the hash and the lookup's own
+// buffer.
+#include "markdown/common/link_references.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessaline::markdown {
+namespace {
+
+TEST(LinkReferencesTest, EachWrittenFormOfALabelFindsItsDefinition) {
+  for (std::size_t length = 1; length <= 140; ++length) {
+    std::string label;
+    for (std::size_t k = 0; k < length; ++k) {
+      label += k % 5 == 4 && k + 1 < length ? ' ' : static_cast<char>('a' + k % 26);
+    }
+    LinkReferences references;
+    references.add(label, "/first", "");
+    references.add("x" + label, "/other", "");
+    std::string upper = label;
+    for (char& c : upper) c = c == ' ' ? c : static_cast<char>(c - 32);
+    // Blanks around and doubled inside send the lookup down the other path.
+    std::string spread = " \t" + label + "\n";
+    if (const std::size_t space = spread.find(' ', 2); space != std::string::npos) {
+      spread.insert(space, "  ");
+    }
+    for (const std::string& form : {label, upper, spread}) {
+      const LinkReference* found = references.find(form);
+      ASSERT_NE(found, nullptr) << "length " << length << " [" << form << "]";
+      EXPECT_EQ(found->destination, "/first") << "length " << length;
+    }
+    std::string last_changed = label;
+    last_changed.back() = last_changed.back() == 'q' ? 'r' : 'q';
+    EXPECT_EQ(references.find(last_changed), nullptr) << "length " << length;
+    EXPECT_EQ(references.find(label.substr(0, length - 1)), nullptr) << "length " << length;
+  }
+}
+
+}  // namespace
+}  // namespace tessaline::markdown
