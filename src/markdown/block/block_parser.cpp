@@ -143,8 +143,9 @@ void BlockParser::parse() {
   open_.push_back(OpenBlock{});
   std::size_t pos = 0;
   const std::size_t size = source_.size();
+  LineEnds line_ends(source_.data(), size);
   while (pos < size) {
-    const std::size_t end = find_line_end(source_.data(), pos, size);
+    const std::size_t end = line_ends.next(pos);
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
@@ -976,15 +977,8 @@ void BlockParser::list_lines(BlockNode& leaf) {
   leaf.lines = LineRange{first, static_cast<std::uint32_t>(tree_.lines.size()) - first};
 }
 
-// The line is put together in a register and stored whole: filling the
-// bit-fields in place would first read the fresh slot, and reading a page
-// of new memory before writing it costs the kernel two faults instead of one.
 void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad) {
-  SourceLine line;
-  line.start = start;
-  line.end = end;
-  line.pad = pad;
-  tree_.lines.push_back(line);
+  tree_.lines.push_back(SourceLine::make(start, end, pad));
 }
 
 }  // namespace tessaline::markdown
