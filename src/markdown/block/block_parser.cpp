@@ -332,12 +332,66 @@ void BlockParser::add_text_to_tip(LineRest rest) {
   }
 }
 
+// Most lines of a document continue a leaf block right inside the
+// document: a line of a fenced code block, of an HTML block or of a
+// paragraph that starts no block. Such a line is added here as the three
+// phases would add it, without their general steps; anything else (a
+// fence that may close, a byte that may start a block, a blank line that
+// may end the block) is left to them.
+bool BlockParser::continue_document_leaf() {
+  LineCursor& c = cursor_;
+  OpenBlock& open = open_[1];
+  switch (open.kind) {
+    case BlockKind::FencedCode: {
+      c.find_next_nonspace();
+      if (!c.indented() && c.peek_nonspace() == open.fence) return false;
+      // The fence's indentation comes off the line. With no tab in the
+      // line's indentation, its bytes are its columns.
+      if (c.next_nonspace_column != c.next_nonspace) return false;
+      const std::size_t skip = std::min<std::size_t>(open.indent, c.next_nonspace);
+      after_last_line_ = line_end_ + line_ending_;
+      push_line(line_start_ + skip, line_end_, 0);
+      ++node(open.index).lines.count;
+      break;
+    }
+    case BlockKind::HtmlBlock: {
+      const int condition = open.start_condition;
+      if (condition >= 6) {
+        c.find_next_nonspace();
+        if (c.blank) return false;
+      }
+      after_last_line_ = line_end_ + line_ending_;
+      push_line(line_start_, line_end_, 0);
+      ++node(open.index).lines.count;
+      if (condition <= 5 && html_block_ends(condition, c.text)) {
+        closing_line_ = line_number_;
+        close_top();
+      }
+      break;
+    }
+    case BlockKind::Paragraph:
+      c.find_next_nonspace();
+      if (c.blank ||
+          (!c.indented() && kBlockStartBytes[static_cast<unsigned char>(c.peek_nonspace())]))
+        return false;
+      c.advance_next_nonspace();
+      add_line(open.index);
+      break;
+    default:
+      return false;
+  }
+  matched_ = 1;
+  all_closed_ = true;
+  return true;
+}
+
 // One line in three phases: the open blocks it continues, the blocks it
 // opens, and the text it adds to the innermost block.
 void BlockParser::process_line() {
   cursor_.reset(source_.substr(line_start_, line_end_ - line_start_));
   thematic_break_kill_ = 0;
   matched_ = 0;
+  if (open_.size() == 2 && continue_document_leaf()) return;
   if (!continue_open_blocks()) return;
   add_text_to_tip(open_new_blocks());
 }

@@ -75,7 +75,8 @@ class BlockParser {
   // The three phases of a line. Run once per line, they are kept inline in
   // process_line: as calls they would cost a few percent of a conversion.
   void process_line();
-  [[gnu::always_inline]] inline bool continue_open_blocks();  // false: a fence closed
+  [[gnu::always_inline]] inline bool continue_document_leaf();  // false: take the three phases
+  [[gnu::always_inline]] inline bool continue_open_blocks();    // false: a fence closed
   [[gnu::always_inline]] inline LineRest open_new_blocks();
   [[gnu::always_inline]] inline void add_text_to_tip(LineRest rest);
   Match continue_block(OpenBlock& open);
