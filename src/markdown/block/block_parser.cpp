@@ -864,8 +864,7 @@ void BlockParser::close_top() {
   parent.child_end_line = end_line;
 }
 
-void BlockParser::close_unmatched() {
-  if (all_closed_) return;
+void BlockParser::close_unmatched_blocks() {
   while (open_.size() - 1 > matched_) close_top();
   all_closed_ = true;
 }

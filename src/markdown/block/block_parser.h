@@ -74,7 +74,7 @@ class BlockParser {
 
   // The three phases of a line. Run once per line, they are kept inline in
   // process_line: as calls they would cost a few percent of a conversion.
-  void process_line();
+  [[gnu::always_inline]] inline void process_line();
   [[gnu::always_inline]] inline bool continue_document_leaf();  // false: take the three phases
   [[gnu::always_inline]] inline bool continue_open_blocks();    // false: a fence closed
   [[gnu::always_inline]] inline LineRest open_new_blocks();
@@ -98,7 +98,11 @@ class BlockParser {
   NodeIndex add_child(BlockKind kind);
   NodeIndex append_node(BlockKind kind);
   void close_top();
-  void close_unmatched();
+  // Closes the open blocks that the line did not continue (none, mostly).
+  void close_unmatched() {
+    if (!all_closed_) close_unmatched_blocks();
+  }
+  void close_unmatched_blocks();
   std::uint32_t finalize(const OpenBlock& closed);  // returns the block's last line
   void finalize_paragraph(const OpenBlock& closed);
   void drop_definitions(NodeIndex paragraph);
