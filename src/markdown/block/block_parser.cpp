@@ -375,6 +375,15 @@ bool BlockParser::continue_document_leaf() {
           (!c.indented() && kBlockStartBytes[static_cast<unsigned char>(c.peek_nonspace())]))
         return false;
       c.advance_next_nonspace();
+      if (BlockNode& n = node(open.index);
+          n.has(kInSource) && line_start_ + c.offset == after_last_line_) {
+        // The paragraph goes on in one stretch of the source, as add_line
+        // would find.
+        open.one_line = false;
+        n.text.end = static_cast<std::uint32_t>(line_end_);
+        after_last_line_ = line_end_ + line_ending_;
+        break;
+      }
       add_line(open.index);
       break;
     default:

@@ -96,7 +96,7 @@ class BlockParser {
   void decorate_setext(NodeIndex heading);
 
   NodeIndex add_child(BlockKind kind);
-  NodeIndex append_node(BlockKind kind);
+  [[gnu::always_inline]] inline NodeIndex append_node(BlockKind kind);
   void close_top();
   // Closes the open blocks that the line did not continue (none, mostly).
   void close_unmatched() {
@@ -112,7 +112,7 @@ class BlockParser {
   }
 
   void add_line(NodeIndex index);
-  void push_line(std::size_t start, std::size_t end, std::size_t pad);
+  [[gnu::always_inline]] inline void push_line(std::size_t start, std::size_t end, std::size_t pad);
   void move_into_source(BlockNode& leaf);
   void list_lines(BlockNode& leaf);
   void add_row(NodeIndex table);
