@@ -397,10 +397,20 @@ bool BlockParser::continue_document_leaf() {
 // One line in three phases: the open blocks it continues, the blocks it
 // opens, and the text it adds to the innermost block.
 void BlockParser::process_line() {
-  cursor_.reset(source_.substr(line_start_, line_end_ - line_start_));
+  // The line lies within the source: no bounds check.
+  cursor_.reset(std::string_view(source_.data() + line_start_, line_end_ - line_start_));
   thematic_break_kill_ = 0;
   matched_ = 0;
   if (open_.size() == 2 && continue_document_leaf()) return;
+  if (open_.size() == 1) {
+    // A blank line with nothing open but the document (the second of two
+    // blank lines, or one after a block that ends itself) adds nothing.
+    cursor_.find_next_nonspace();
+    if (cursor_.blank) {
+      all_closed_ = true;
+      return;
+    }
+  }
   if (!continue_open_blocks()) return;
   add_text_to_tip(open_new_blocks());
 }
