@@ -182,6 +182,14 @@ bool BlockParser::continue_open_blocks() {
       matched_ = i;
       continue;
     }
+    // The commonest innermost block, inside items and quotes: a paragraph
+    // continues on a line whose rest is not blank.
+    if (open.kind == BlockKind::Paragraph) {
+      cursor_.find_next_nonspace();
+      if (cursor_.blank) break;
+      matched_ = i;
+      continue;
+    }
     LineCursor& c = cursor_;
     // Deep nesting repeats two prefixes on every line: a ">" right at the
     // cursor, and an item's indentation in plain spaces. A run of either

@@ -80,11 +80,15 @@ class LineEnds {
     if (at + 64 <= size_) {
       const simd::Bytes16 lf = simd::splat16('\n');
       const simd::Bytes16 cr = simd::splat16('\r');
-      for (std::size_t k = 0; k < 4; ++k) {
-        const simd::Bytes16 chunk = simd::load16(data_ + at + 16 * k);
-        bits |= std::uint64_t{simd::lane_bits((chunk == lf) | (chunk == cr))} << (16 * k);
-      }
-      return bits;
+      const char* const p = data_ + at;
+      const simd::Bytes16 a = simd::load16(p);
+      const simd::Bytes16 b = simd::load16(p + 16);
+      const simd::Bytes16 c = simd::load16(p + 32);
+      const simd::Bytes16 d = simd::load16(p + 48);
+      return std::uint64_t{simd::lane_bits((a == lf) | (a == cr))} |
+             std::uint64_t{simd::lane_bits((b == lf) | (b == cr))} << 16 |
+             std::uint64_t{simd::lane_bits((c == lf) | (c == cr))} << 32 |
+             std::uint64_t{simd::lane_bits((d == lf) | (d == cr))} << 48;
     }
 #endif
     const std::size_t end = at + 64 < size_ ? at + 64 : size_;
