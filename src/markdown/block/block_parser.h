@@ -103,7 +103,8 @@ class BlockParser {
     if (!all_closed_) close_unmatched_blocks();
   }
   void close_unmatched_blocks();
-  std::uint32_t finalize(const OpenBlock& closed);  // returns the block's last line
+  // Returns the block's last line; inline in close_top, its one caller.
+  [[gnu::always_inline]] inline std::uint32_t finalize(const OpenBlock& closed);
   void finalize_paragraph(const OpenBlock& closed);
   void drop_definitions(NodeIndex paragraph);
   // A paragraph with no line (yet, or left after its definitions).
