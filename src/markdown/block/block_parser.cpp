@@ -341,11 +341,11 @@ void BlockParser::add_text_to_tip(LineRest rest) {
 }
 
 // Most lines of a document continue a leaf block right inside the
-// document: a line of a fenced code block, of an HTML block or of a
-// paragraph that starts no block. Such a line is added here as the three
-// phases would add it, without their general steps; anything else (a
-// fence that may close, a byte that may start a block, a blank line that
-// may end the block) is left to them.
+// document (a line of a fenced code block, of an HTML block or of a
+// paragraph that starts no block) or end it by being blank. Such a line is
+// taken here as the three phases would take it, without their general
+// steps; anything else (a fence that may close, a byte that may start a
+// block) is left to them.
 bool BlockParser::continue_document_leaf() {
   LineCursor& c = cursor_;
   OpenBlock& open = open_[1];
@@ -366,7 +366,7 @@ bool BlockParser::continue_document_leaf() {
       const int condition = open.start_condition;
       if (condition >= 6) {
         c.find_next_nonspace();
-        if (c.blank) return false;
+        if (c.blank) return close_document_leaf();
       }
       after_last_line_ = line_end_ + line_ending_;
       push_line(line_start_, line_end_, 0);
@@ -379,8 +379,8 @@ bool BlockParser::continue_document_leaf() {
     }
     case BlockKind::Paragraph:
       c.find_next_nonspace();
-      if (c.blank ||
-          (!c.indented() && kBlockStartBytes[static_cast<unsigned char>(c.peek_nonspace())]))
+      if (c.blank) return close_document_leaf();
+      if (!c.indented() && kBlockStartBytes[static_cast<unsigned char>(c.peek_nonspace())])
         return false;
       c.advance_next_nonspace();
       if (BlockNode& n = node(open.index);
@@ -394,10 +394,25 @@ bool BlockParser::continue_document_leaf() {
       }
       add_line(open.index);
       break;
+    case BlockKind::Heading:
+    case BlockKind::ThematicBreak:
+      c.find_next_nonspace();
+      if (c.blank) return close_document_leaf();
+      return false;
     default:
       return false;
   }
   matched_ = 1;
+  all_closed_ = true;
+  return true;
+}
+
+// A blank line ends a paragraph, a heading, a thematic break or an HTML
+// block of kind 6 or 7 right inside the document, and adds nothing more:
+// the line before was the block's last.
+bool BlockParser::close_document_leaf() {
+  close_top();
+  matched_ = 0;
   all_closed_ = true;
   return true;
 }

@@ -76,6 +76,7 @@ class BlockParser {
   // process_line: as calls they would cost a few percent of a conversion.
   [[gnu::always_inline]] inline void process_line();
   [[gnu::always_inline]] inline bool continue_document_leaf();  // false: take the three phases
+  bool close_document_leaf();                                   // true
   [[gnu::always_inline]] inline bool continue_open_blocks();    // false: a fence closed
   [[gnu::always_inline]] inline LineRest open_new_blocks();
   [[gnu::always_inline]] inline void add_text_to_tip(LineRest rest);
