@@ -97,6 +97,13 @@ void ParsedDocument::fill() {
 void ParsedDocument::step() {
   if (!containers_.empty() && current_ == tree_.nodes[containers_.back()].extent.end) {
     exit_container();
+    return;
+  }
+  // Paragraphs and headings, half the nodes, go straight to their inline
+  // content: enter_node's frame is made for the blocks with details.
+  const BlockNode& n = tree_.nodes[current_];
+  if (n.kind == BlockKind::Paragraph || n.kind == BlockKind::Heading) {
+    emit_inline_block(n);
   } else {
     enter_node();
   }
