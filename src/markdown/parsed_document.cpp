@@ -98,6 +98,13 @@ void ParsedDocument::fill() {
 void ParsedDocument::step() {
   if (!containers_.empty() && current_ == tree_.nodes[containers_.back()].extent.end) {
     exit_container();
+    return;
+  }
+  // Paragraphs and headings, half the nodes, go straight to their inline
+  // content: enter_node's frame is made for the blocks with details.
+  const BlockNode& n = tree_.nodes[current_];
+  if (n.kind == BlockKind::Paragraph || n.kind == BlockKind::Heading) {
+    emit_inline_block(n);
   } else {
     enter_node();
   }
@@ -307,33 +314,39 @@ void ParsedDocument::emit_lines() {
   const std::uint32_t count = n.lines.count;
   // A batch of lines; lines that lie next to each other in the source and
   // need no change go out as one text.
+  // The run of lines is followed in locals: stored through `this`, the
+  // position would be written back and the source reloaded on every line.
+  const char* const bytes = source.data();
+  const std::size_t size = source.size();
+  std::uint32_t i = line_;
   std::uint32_t budget = 64;
-  while (line_ < count && budget > 0) {
+  while (i < count && budget > 0) {
     --budget;
-    const SourceLine& first = lines[line_];
+    const SourceLine& first = lines[i];
     if (first.pad > 0)
       pending_.push_back(RenderEvent::leaf(EventKind::Text, kSpaces.substr(0, first.pad)));
     const std::size_t start = first.start;
     std::size_t end = first.end;
     bool crlf = false;
-    ++line_;
+    ++i;
     for (const SourceLine* line = &first;;) {
-      const std::size_t ending = tree_.ending_of(*line);
-      if (ending == 2) {
-        end = line->end;
+      end = line->end;
+      if (end >= size) break;  // no line ending
+      if (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n') {
         crlf = true;
         break;
       }
-      end = line->end + ending;
-      if (line_ >= count) break;
-      const SourceLine& next = lines[line_];
+      ++end;
+      if (i >= count) break;
+      const SourceLine& next = lines[i];
       if (next.pad > 0 || next.start != end) break;
       line = &next;
-      ++line_;
+      ++i;
     }
     if (end > start) pending_.push_back(RenderEvent::leaf(kind, source.substr(start, end - start)));
     if (crlf) pending_.push_back(RenderEvent::leaf(kind, kLineFeed));
   }
+  line_ = i;
   if (line_ >= count) {
     pending_.push_back(RenderEvent::close(html ? ElementKind::HtmlBlock : ElementKind::CodeBlock));
     leave();

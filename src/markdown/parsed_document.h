@@ -42,7 +42,9 @@ class ParsedDocument {
     std::span<const RenderEvent> events;
     NulFreeEvents::Origin origin;
   };
-  ParsedBatch next_parsed_batch();  // the events as the walk makes them
+  // The events as the walk makes them; inline in next_batch, which runs it
+  // once per batch.
+  [[gnu::always_inline]] inline ParsedBatch next_parsed_batch();
 
   // Run once per node, the walk's small steps are kept inline: as calls
   // they would cost a tenth of the walk on documents of short blocks.

@@ -143,8 +143,9 @@ void BlockParser::parse() {
   open_.push_back(OpenBlock{});
   std::size_t pos = 0;
   const std::size_t size = source_.size();
+  LineEnds line_ends(source_.data(), size);
   while (pos < size) {
-    const std::size_t end = find_line_end(source_.data(), pos, size);
+    const std::size_t end = line_ends.next(pos);
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
@@ -178,6 +179,14 @@ bool BlockParser::continue_open_blocks() {
     // matched in a document of nested lists are lists.
     const OpenBlock& open = open_[i];
     if (open.kind == BlockKind::List) {
+      matched_ = i;
+      continue;
+    }
+    // The commonest innermost block, inside items and quotes: a paragraph
+    // continues on a line whose rest is not blank.
+    if (open.kind == BlockKind::Paragraph) {
+      cursor_.find_next_nonspace();
+      if (cursor_.blank) break;
       matched_ = i;
       continue;
     }
@@ -331,12 +340,100 @@ void BlockParser::add_text_to_tip(LineRest rest) {
   }
 }
 
+// Most lines of a document continue a leaf block right inside the
+// document (a line of a fenced code block, of an HTML block or of a
+// paragraph that starts no block) or end it by being blank. Such a line is
+// taken here as the three phases would take it, without their general
+// steps; anything else (a fence that may close, a byte that may start a
+// block) is left to them.
+bool BlockParser::continue_document_leaf() {
+  LineCursor& c = cursor_;
+  OpenBlock& open = open_[1];
+  switch (open.kind) {
+    case BlockKind::FencedCode: {
+      c.find_next_nonspace();
+      if (!c.indented() && c.peek_nonspace() == open.fence) return false;
+      // The fence's indentation comes off the line. With no tab in the
+      // line's indentation, its bytes are its columns.
+      if (c.next_nonspace_column != c.next_nonspace) return false;
+      const std::size_t skip = std::min<std::size_t>(open.indent, c.next_nonspace);
+      after_last_line_ = line_end_ + line_ending_;
+      push_line(line_start_ + skip, line_end_, 0);
+      ++node(open.index).lines.count;
+      break;
+    }
+    case BlockKind::HtmlBlock: {
+      const int condition = open.start_condition;
+      if (condition >= 6) {
+        c.find_next_nonspace();
+        if (c.blank) return close_document_leaf();
+      }
+      after_last_line_ = line_end_ + line_ending_;
+      push_line(line_start_, line_end_, 0);
+      ++node(open.index).lines.count;
+      if (condition <= 5 && html_block_ends(condition, c.text)) {
+        closing_line_ = line_number_;
+        close_top();
+      }
+      break;
+    }
+    case BlockKind::Paragraph:
+      c.find_next_nonspace();
+      if (c.blank) return close_document_leaf();
+      if (!c.indented() && kBlockStartBytes[static_cast<unsigned char>(c.peek_nonspace())])
+        return false;
+      c.advance_next_nonspace();
+      if (BlockNode& n = node(open.index);
+          n.has(kInSource) && line_start_ + c.offset == after_last_line_) {
+        // The paragraph goes on in one stretch of the source, as add_line
+        // would find.
+        open.one_line = false;
+        n.text.end = static_cast<std::uint32_t>(line_end_);
+        after_last_line_ = line_end_ + line_ending_;
+        break;
+      }
+      add_line(open.index);
+      break;
+    case BlockKind::Heading:
+    case BlockKind::ThematicBreak:
+      c.find_next_nonspace();
+      if (c.blank) return close_document_leaf();
+      return false;
+    default:
+      return false;
+  }
+  matched_ = 1;
+  all_closed_ = true;
+  return true;
+}
+
+// A blank line ends a paragraph, a heading, a thematic break or an HTML
+// block of kind 6 or 7 right inside the document, and adds nothing more:
+// the line before was the block's last.
+bool BlockParser::close_document_leaf() {
+  close_top();
+  matched_ = 0;
+  all_closed_ = true;
+  return true;
+}
+
 // One line in three phases: the open blocks it continues, the blocks it
 // opens, and the text it adds to the innermost block.
 void BlockParser::process_line() {
-  cursor_.reset(source_.substr(line_start_, line_end_ - line_start_));
+  // The line lies within the source: no bounds check.
+  cursor_.reset(std::string_view(source_.data() + line_start_, line_end_ - line_start_));
   thematic_break_kill_ = 0;
   matched_ = 0;
+  if (open_.size() == 2 && continue_document_leaf()) return;
+  if (open_.size() == 1) {
+    // A blank line with nothing open but the document (the second of two
+    // blank lines, or one after a block that ends itself) adds nothing.
+    cursor_.find_next_nonspace();
+    if (cursor_.blank) {
+      all_closed_ = true;
+      return;
+    }
+  }
   if (!continue_open_blocks()) return;
   add_text_to_tip(open_new_blocks());
 }
@@ -810,8 +907,7 @@ void BlockParser::close_top() {
   parent.child_end_line = end_line;
 }
 
-void BlockParser::close_unmatched() {
-  if (all_closed_) return;
+void BlockParser::close_unmatched_blocks() {
   while (open_.size() - 1 > matched_) close_top();
   all_closed_ = true;
 }
@@ -977,15 +1073,8 @@ void BlockParser::list_lines(BlockNode& leaf) {
   leaf.lines = LineRange{first, static_cast<std::uint32_t>(tree_.lines.size()) - first};
 }
 
-// The line is put together in a register and stored whole: filling the
-// bit-fields in place would first read the fresh slot, and reading a page
-// of new memory before writing it costs the kernel two faults instead of one.
 void BlockParser::push_line(std::size_t start, std::size_t end, std::size_t pad) {
-  SourceLine line;
-  line.start = start;
-  line.end = end;
-  line.pad = pad;
-  tree_.lines.push_back(line);
+  tree_.lines.push_back(SourceLine::make(start, end, pad));
 }
 
 }  // namespace tessaline::markdown

@@ -74,8 +74,10 @@ class BlockParser {
 
   // The three phases of a line. Run once per line, they are kept inline in
   // process_line: as calls they would cost a few percent of a conversion.
-  void process_line();
-  [[gnu::always_inline]] inline bool continue_open_blocks();  // false: a fence closed
+  [[gnu::always_inline]] inline void process_line();
+  [[gnu::always_inline]] inline bool continue_document_leaf();  // false: take the three phases
+  bool close_document_leaf();                                   // true
+  [[gnu::always_inline]] inline bool continue_open_blocks();    // false: a fence closed
   [[gnu::always_inline]] inline LineRest open_new_blocks();
   [[gnu::always_inline]] inline void add_text_to_tip(LineRest rest);
   Match continue_block(OpenBlock& open);
@@ -95,10 +97,15 @@ class BlockParser {
   void decorate_setext(NodeIndex heading);
 
   NodeIndex add_child(BlockKind kind);
-  NodeIndex append_node(BlockKind kind);
+  [[gnu::always_inline]] inline NodeIndex append_node(BlockKind kind);
   void close_top();
-  void close_unmatched();
-  std::uint32_t finalize(const OpenBlock& closed);  // returns the block's last line
+  // Closes the open blocks that the line did not continue (none, mostly).
+  void close_unmatched() {
+    if (!all_closed_) close_unmatched_blocks();
+  }
+  void close_unmatched_blocks();
+  // Returns the block's last line; inline in close_top, its one caller.
+  [[gnu::always_inline]] inline std::uint32_t finalize(const OpenBlock& closed);
   void finalize_paragraph(const OpenBlock& closed);
   void drop_definitions(NodeIndex paragraph);
   // A paragraph with no line (yet, or left after its definitions).
@@ -107,7 +114,7 @@ class BlockParser {
   }
 
   void add_line(NodeIndex index);
-  void push_line(std::size_t start, std::size_t end, std::size_t pad);
+  [[gnu::always_inline]] inline void push_line(std::size_t start, std::size_t end, std::size_t pad);
   void move_into_source(BlockNode& leaf);
   void list_lines(BlockNode& leaf);
   void add_row(NodeIndex table);

@@ -3,6 +3,7 @@
 // tables, headings and code blocks. Filled by the block pass, then only read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,17 @@ struct SourceLine {
   std::uint64_t start : 31 = 0;
   std::uint64_t end : 31 = 0;
   std::uint64_t pad : 2 = 0;
+
+  // The line put together as one word, in the order GCC and Clang lay
+  // the fields out on little-endian targets (the tests check it), and so
+  // stored whole: set one by one, the fields are written into the vector's
+  // fresh slot each with a read of it first, and reading a page of new
+  // memory before writing it costs the kernel two faults instead of one.
+  static SourceLine make(std::size_t start, std::size_t end, std::size_t pad) {
+    const std::uint64_t word = (std::uint64_t{start} & 0x7fffffffu) |
+                               (std::uint64_t{end} & 0x7fffffffu) << 31 | std::uint64_t{pad} << 62;
+    return std::bit_cast<SourceLine>(word);
+  }
 };
 static_assert(sizeof(SourceLine) == 8);
 

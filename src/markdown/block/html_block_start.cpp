@@ -123,19 +123,40 @@ int html_block_start(std::string_view text, bool allow_kind7) {
   return 0;
 }
 
+namespace {
+
+// Whether `line` holds `end`, which ends in ">". The search is for the
+// ">", which the lines of a comment hold fewer of than they hold "-" (the
+// lines of a YAML list, say).
+bool holds_ending(std::string_view line, std::string_view end) {
+  const std::size_t lead = end.size() - 1;
+  const char* const data = line.data();
+  std::size_t from = lead;
+  while (from < line.size()) {
+    const void* found = std::memchr(data + from, '>', line.size() - from);
+    if (found == nullptr) return false;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (std::memcmp(data + at - lead, end.data(), lead) == 0) return true;
+    from = at + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool html_block_ends(int kind, std::string_view line) {
   switch (kind) {
     case 1:
       return contains_ci(line, "</pre>") || contains_ci(line, "</script>") ||
              contains_ci(line, "</style>") || contains_ci(line, "</textarea>");
     case 2:
-      return line.find("-->") != std::string_view::npos;
+      return holds_ending(line, "-->");
     case 3:
-      return line.find("?>") != std::string_view::npos;
+      return holds_ending(line, "?>");
     case 4:
       return line.find('>') != std::string_view::npos;
     case 5:
-      return line.find("]]>") != std::string_view::npos;
+      return holds_ending(line, "]]>");
     default:
       return false;
   }

@@ -30,6 +30,79 @@ inline std::size_t find_line_end(const char* data, std::size_t from, std::size_t
   return i;
 }
 
+// The line ends of one text in order, 64 bytes at a time: a mask of the LF
+// and CR bytes of one 64-byte block, from which each end is read with one
+// bit scan. Lines are some thirty bytes in the documents met, so a line
+// costs a few instructions and half a block's compares, where a search
+// from each line start would compare 16 bytes more than the line holds.
+class LineEnds {
+ public:
+  LineEnds(const char* data, std::size_t size) : data_(data), size_(size), bits_(mask_at(0)) {}
+
+  // Offset of the first LF or CR at or after `from`, or the size; `from`
+  // must not be before an offset this returned.
+  std::size_t next(std::size_t from) {
+    const std::size_t shift = from - block_;
+    if (shift < 64) {
+      const std::uint64_t bits = bits_ >> shift;
+      if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    return next_in_later_blocks(from);
+  }
+
+ private:
+  // The first end past the current block and at or after `from`.
+  std::size_t next_in_later_blocks(std::size_t from) {
+    // Past the current block's last end, or past the block itself (after
+    // a CR LF at its end).
+    std::size_t skip = 0;  // bytes of the new block before `from`
+    if (from - block_ < 64) {
+      block_ += 64;
+    } else {
+      block_ = from & ~std::size_t{63};
+      skip = from - block_;
+    }
+    if (block_ >= size_) return size_;
+    std::uint64_t bits = mask_at(block_) & (~std::uint64_t{0} << skip);
+    while (bits == 0) {
+      block_ += 64;
+      if (block_ >= size_) return size_;
+      bits = mask_at(block_);
+    }
+    bits_ = bits;
+    return block_ + static_cast<std::size_t>(__builtin_ctzll(bits));
+  }
+
+  // Bit i: whether data_[at + i] is LF or CR (none past the end).
+  std::uint64_t mask_at(std::size_t at) const {
+    std::uint64_t bits = 0;
+#if TESSALINE_BYTES16
+    if (at + 64 <= size_) {
+      const simd::Bytes16 lf = simd::splat16('\n');
+      const simd::Bytes16 cr = simd::splat16('\r');
+      const char* const p = data_ + at;
+      const simd::Bytes16 a = simd::load16(p);
+      const simd::Bytes16 b = simd::load16(p + 16);
+      const simd::Bytes16 c = simd::load16(p + 32);
+      const simd::Bytes16 d = simd::load16(p + 48);
+      return std::uint64_t{simd::lane_bits((a == lf) | (a == cr))} |
+             std::uint64_t{simd::lane_bits((b == lf) | (b == cr))} << 16 |
+             std::uint64_t{simd::lane_bits((c == lf) | (c == cr))} << 32 |
+             std::uint64_t{simd::lane_bits((d == lf) | (d == cr))} << 48;
+    }
+#endif
+    const std::size_t end = at + 64 < size_ ? at + 64 : size_;
+    for (std::size_t i = at; i < end; ++i)
+      if (data_[i] == '\n' || data_[i] == '\r') bits |= std::uint64_t{1} << (i - at);
+    return bits;
+  }
+
+  const char* data_;
+  std::size_t size_;
+  std::size_t block_ = 0;  // the offset of the block whose mask bits_ holds
+  std::uint64_t bits_;
+};
+
 // Length of the line ending that starts at `end` (0 at the end of the text).
 inline std::size_t line_ending_length(std::string_view text, std::size_t end) {
   if (end >= text.size()) return 0;
