@@ -30,18 +30,31 @@ class HeadingSlugs {
 
  private:
   // The taken identifiers: their texts one after the other in `texts_`,
-  // an entry each, and an open-addressed table of entry numbers at most half
-  // full. An entry keeps its hash, so growing the table hashes nothing
-  // again, and, for an identifier other headings' slugs were made from, the
-  // last suffix tried: suffixes only ever grow, so a document of n equal
-  // headings costs n lookups, not n squared.
+  // an entry each, and an open-addressed table at most half full. An entry
+  // keeps its hash, so growing the table hashes nothing again, and, for an
+  // identifier other headings' slugs were made from, the last suffix tried:
+  // suffixes only ever grow, so a document of n equal headings costs n
+  // lookups, not n squared.
   struct Entry {
     std::size_t offset;
     std::size_t size;
     std::size_t hash;
     std::uint64_t last_suffix;
   };
-  static constexpr std::size_t kFree = 0;  // in table_; entry i is stored as i + 1
+  // A slot holds the entry's number + 1 (kFree when empty) and the high
+  // bits of its hash, so that a probe passes other identifiers without
+  // reading their entries: most slugs are new, and their lookups then touch
+  // the table only.
+  struct Slot {
+    std::uint32_t entry;
+    std::uint32_t tag;
+  };
+  static constexpr std::uint32_t kFree = 0;
+  // Bits the slot's position (the hash's low bits) does not already give,
+  // for a 32-bit hash as well.
+  static std::uint32_t tag_of(std::size_t hash) {
+    return static_cast<std::uint32_t>((hash * std::uint64_t{0x9E3779B97F4A7C15}) >> 32);
+  }
 
   // The table position of `id`, or of the free slot where it would go.
   std::size_t find(std::string_view id, std::size_t hash) const;
@@ -51,7 +64,7 @@ class HeadingSlugs {
 
   std::string texts_;
   std::vector<Entry> entries_;
-  std::vector<std::size_t> table_ = std::vector<std::size_t>(64, kFree);
+  std::vector<Slot> table_ = std::vector<Slot>(64, Slot{kFree, 0});
 };
 
 }  // namespace tessaline
