@@ -56,10 +56,13 @@ struct TableSearch {
 };
 
 #if TESSALINE_BYTES16
+// Whether "~" is searched for is fixed per scan: as a template argument
+// its tables are chosen once, not at every search.
+template <bool Tilde>
 struct VectorSearch {
   TESSALINE_LOOKUP16_TARGET static std::size_t next(std::string_view text, std::size_t pos,
-                                                    bool tilde) {
-    return find_special_in_vectors(text, pos, tilde);
+                                                    bool /*tilde*/) {
+    return find_special_in_vectors(text, pos, Tilde);
   }
 };
 #endif
@@ -77,7 +80,11 @@ void InlineParserState::scan() {
   searched = {};
 #if TESSALINE_BYTES16
   if (simd::kHaveLookup16 && text.size() >= 16) {
-    scan_with_vectors(pos);
+    if (strikethrough) {
+      scan_with_vectors<true>(pos);
+    } else {
+      scan_with_vectors<false>(pos);
+    }
     return;
   }
 #endif
@@ -89,9 +96,10 @@ void InlineParserState::scan() {
 // the handlers of this file: the search runs once per piece of syntax, most
 // pieces lie a few bytes apart, and two calls per search cost about what
 // the search does.
+template <bool Tilde>
 [[gnu::flatten]] TESSALINE_LOOKUP16_TARGET void InlineParserState::scan_with_vectors(
     std::size_t pos) {
-  scan_from<VectorSearch>(pos);
+  scan_from<VectorSearch<Tilde>>(pos);
 }
 #endif
 

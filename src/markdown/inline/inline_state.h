@@ -157,6 +157,7 @@ class InlineParserState {
   template <typename Search>
   void scan_from(std::size_t pos);
 #if TESSALINE_BYTES16
+  template <bool Tilde>
   TESSALINE_LOOKUP16_TARGET void scan_with_vectors(std::size_t pos);
 #endif
   void flush_text(std::size_t end) {
@@ -247,7 +248,7 @@ class InlineParserState {
   std::size_t used_by(std::uint32_t first, std::size_t length) const;
 
   // code spans (code_spans.h, code_spans.cpp)
-  inline void handle_backticks(std::size_t& pos);
+  [[gnu::always_inline]] inline void handle_backticks(std::size_t& pos);
   void handle_code_span(std::size_t& pos, std::size_t open_end);
   std::size_t find_closing_backticks(std::size_t from, std::size_t length, bool& line_ending);
 
