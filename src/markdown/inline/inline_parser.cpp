@@ -88,6 +88,12 @@ void InlineParserState::scan() {
     return;
   }
 #endif
+  scan_with_table(pos);
+}
+
+// Apart from scan(), which then saves no registers on its way to the
+// vector scan that most texts take.
+[[gnu::noinline]] void InlineParserState::scan_with_table(std::size_t pos) {
   scan_from<TableSearch>(pos);
 }
 
