@@ -179,15 +179,4 @@ void InlineParserState::fill_batch() {
   batch_end = count;
 }
 
-std::span<const RenderEvent> InlineParserState::next_batch() {
-  if (batch_begin == batch_end) {
-    // Most sequences fit one batch: the call after it ends here.
-    if (cursor.item == items.size() && !held_back) return {};
-    fill_batch();
-  }
-  const std::span<const RenderEvent> events(batch.data() + batch_begin, batch_end - batch_begin);
-  batch_begin = batch_end;
-  return events;
-}
-
 }  // namespace tessaline::markdown

@@ -56,10 +56,15 @@ struct TableSearch {
 };
 
 #if TESSALINE_BYTES16
+// With strikethrough on, "~" is searched for as a constant, its tables
+// chosen once rather than at every search. Without it the tables stay
+// chosen at run time: as a constant there the compiler lays that scan out
+// worse (about 4% more instructions in the scans of the small files).
+template <bool Tilde>
 struct VectorSearch {
   TESSALINE_LOOKUP16_TARGET static std::size_t next(std::string_view text, std::size_t pos,
                                                     bool tilde) {
-    return find_special_in_vectors(text, pos, tilde);
+    return find_special_in_vectors(text, pos, Tilde || tilde);
   }
 };
 #endif
@@ -77,10 +82,20 @@ void InlineParserState::scan() {
   searched = {};
 #if TESSALINE_BYTES16
   if (simd::kHaveLookup16 && text.size() >= 16) {
-    scan_with_vectors(pos);
+    if (strikethrough) {
+      scan_with_vectors<true>(pos);
+    } else {
+      scan_with_vectors<false>(pos);
+    }
     return;
   }
 #endif
+  scan_with_table(pos);
+}
+
+// Apart from scan(), which then saves no registers on its way to the
+// vector scan that most texts take.
+[[gnu::noinline]] void InlineParserState::scan_with_table(std::size_t pos) {
   scan_from<TableSearch>(pos);
 }
 
@@ -89,9 +104,10 @@ void InlineParserState::scan() {
 // the handlers of this file: the search runs once per piece of syntax, most
 // pieces lie a few bytes apart, and two calls per search cost about what
 // the search does.
+template <bool Tilde>
 [[gnu::flatten]] TESSALINE_LOOKUP16_TARGET void InlineParserState::scan_with_vectors(
     std::size_t pos) {
-  scan_from<VectorSearch>(pos);
+  scan_from<VectorSearch<Tilde>>(pos);
 }
 #endif
 

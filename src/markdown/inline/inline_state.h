@@ -150,13 +150,26 @@ class InlineParserState {
   explicit InlineParserState(DocumentContext& document);
 
   void start(std::string_view content, InlineContainer where);
-  std::span<const RenderEvent> next_batch();
+  // Here, to be inlined into InlineParser: it runs at least twice per
+  // sequence, and the second time it only finds the sequence done.
+  std::span<const RenderEvent> next_batch() {
+    if (batch_begin == batch_end) {
+      // Most sequences fit one batch: the call after it ends here.
+      if (cursor.item == items.size() && !held_back) return {};
+      fill_batch();
+    }
+    const std::span<const RenderEvent> events(batch.data() + batch_begin, batch_end - batch_begin);
+    batch_begin = batch_end;
+    return events;
+  }
 
   // scanner (inline_parser.cpp)
   void scan();
   template <typename Search>
   void scan_from(std::size_t pos);
+  void scan_with_table(std::size_t pos);
 #if TESSALINE_BYTES16
+  template <bool Tilde>
   TESSALINE_LOOKUP16_TARGET void scan_with_vectors(std::size_t pos);
 #endif
   void flush_text(std::size_t end) {
@@ -247,7 +260,7 @@ class InlineParserState {
   std::size_t used_by(std::uint32_t first, std::size_t length) const;
 
   // code spans (code_spans.h, code_spans.cpp)
-  inline void handle_backticks(std::size_t& pos);
+  [[gnu::always_inline]] inline void handle_backticks(std::size_t& pos);
   void handle_code_span(std::size_t& pos, std::size_t open_end);
   std::size_t find_closing_backticks(std::size_t from, std::size_t length, bool& line_ending);
 
