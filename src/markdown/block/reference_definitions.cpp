@@ -21,6 +21,15 @@ std::size_t end_of_blank_rest(std::string_view text, std::size_t pos) {
   return kNoMatch;
 }
 
+// `raw` with its escapes and character references resolved, in `buffer`
+// when that changes it.
+std::string_view resolved(std::string_view raw, std::string& buffer) {
+  if (!has_escapes_or_references(raw)) return raw;
+  buffer.clear();
+  append_resolved(buffer, raw);
+  return buffer;
+}
+
 // One definition starting at `pos`; returns the offset after it or kNoMatch.
 std::size_t parse_one_definition(std::string_view text, std::size_t pos, DocumentContext& document,
                                  TitleScanMemo& memo, std::string& destination,
@@ -54,13 +63,11 @@ std::size_t parse_one_definition(std::string_view text, std::size_t pos, Documen
     end = end_of_blank_rest(text, destination_end);
     if (end == kNoMatch) return kNoMatch;
   }
-  // The table keeps its own copies: the texts are resolved into buffers
-  // that serve every definition of the paragraph.
-  destination.clear();
-  append_resolved(destination, raw_destination);
-  title.clear();
-  if (has_title) append_resolved(title, raw_title);
-  document.references.add(label, destination, title);
+  // The table keeps its own copies: a text with escapes or references is
+  // resolved into a buffer that serves every definition of the paragraph,
+  // the others (most destinations) go to the table as written.
+  document.references.add(label, resolved(raw_destination, destination),
+                          has_title ? resolved(raw_title, title) : std::string_view());
   return end;
 }
 

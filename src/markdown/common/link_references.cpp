@@ -69,13 +69,21 @@ void LinkReferences::grow() {
 void LinkReferences::add(std::string_view label, std::string_view destination,
                          std::string_view title) {
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-  key_buffer_.clear();
-  append_normalized_label(key_buffer_, label);
-  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key_buffer_));
-  const std::size_t i = probe(key_buffer_, hash);
+  // As in find(): most labels normalise in place on the stack.
+  char plain[128];
+  std::string_view key;
+  if (label.size() <= sizeof plain && lower_plain_label(label, plain)) {
+    key = std::string_view(plain, label.size());
+  } else {
+    key_buffer_.clear();
+    append_normalized_label(key_buffer_, label);
+    key = key_buffer_;
+  }
+  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
+  const std::size_t i = probe(key, hash);
   if (slots_[i].entry != 0) return;
   Entry entry;
-  entry.key = texts_.store(key_buffer_);
+  entry.key = texts_.store(key);
   entry.reference.destination = texts_.store(destination);
   entry.reference.title = texts_.store(title);
   entries_.push_back(entry);
