@@ -956,7 +956,9 @@ void BlockParser::drop_definitions(NodeIndex paragraph) {
       p.has(kInSource) ? p.text.start : tree_.lines[p.lines.first].start;
   if (first_start >= source_.size() || source_[first_start] != '[') return;
   const std::string_view content = block_content(tree_, p, join_buffer_);
-  const std::size_t used = parse_reference_definitions(content, context_);
+  // Content in one stretch of the source is kept by view.
+  const bool in_source = content.data() != join_buffer_.data();
+  const std::size_t used = parse_reference_definitions(content, context_, in_source);
   if (used == 0) return;
   BlockNode& q = node(paragraph);
   if (used >= content.size()) {

@@ -66,8 +66,7 @@ void LinkReferences::grow() {
   }
 }
 
-void LinkReferences::add(std::string_view label, std::string_view destination,
-                         std::string_view title) {
+void LinkReferences::add(std::string_view label, Text destination, Text title) {
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
   // As in find(): most labels normalise in place on the stack.
   char plain[128];
@@ -84,8 +83,9 @@ void LinkReferences::add(std::string_view label, std::string_view destination,
   if (slots_[i].entry != 0) return;
   Entry entry;
   entry.key = texts_.store(key);
-  entry.reference.destination = texts_.store(destination);
-  entry.reference.title = texts_.store(title);
+  entry.reference.destination =
+      destination.lasts ? destination.text : texts_.store(destination.text);
+  entry.reference.title = title.lasts ? title.text : texts_.store(title.text);
   entries_.push_back(entry);
   slots_[i] = Slot{hash, static_cast<std::uint32_t>(entries_.size())};
 }
