@@ -59,7 +59,7 @@ void LinkReferences::grow() {
   const std::size_t mask = size - 1;
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     // Keys are distinct: each goes into the first empty slot on its path.
-    const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(entries_[e].key));
+    const std::uint32_t hash = entries_[e].hash;
     std::size_t i = hash & mask;
     while (slots_[i].entry != 0) i = (i + 1) & mask;
     slots_[i] = Slot{hash, static_cast<std::uint32_t>(e + 1)};
@@ -86,6 +86,7 @@ void LinkReferences::add(std::string_view label, Text destination, Text title) {
   entry.reference.destination =
       destination.lasts ? destination.text : texts_.store(destination.text);
   entry.reference.title = title.lasts ? title.text : texts_.store(title.text);
+  entry.hash = hash;
   entries_.push_back(entry);
   slots_[i] = Slot{hash, static_cast<std::uint32_t>(entries_.size())};
 }

@@ -46,6 +46,7 @@ class LinkReferences {
   struct Entry {
     std::string_view key;  // the normalized label
     LinkReference reference;
+    std::uint32_t hash;  // as in its slot: growing the table hashes no key again
   };
   struct Slot {
     std::uint32_t hash;   // the low half of the key's hash, compared before the key
