@@ -291,12 +291,15 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
         n.task == TaskMark::Checked;
   }
   // A paragraph in one stretch of the source, the commonest block, needs
-  // only its trailing whitespace taken off.
+  // only its trailing whitespace taken off; so does a heading in one
+  // stretch with no backslash to add, unless it keeps that whitespace.
   std::string_view content;
-  if (!heading && n.has(kInSource)) {
+  if (n.has(kInSource) && !(heading && n.has(kAddBackslash))) {
     const char* const source = tree_.source.data();
     std::size_t end = n.text.end;
-    while (end > n.text.start && (source[end - 1] == ' ' || source[end - 1] == '\t')) --end;
+    if (!(heading && n.has(kKeepTail))) {
+      while (end > n.text.start && (source[end - 1] == ' ' || source[end - 1] == '\t')) --end;
+    }
     content = std::string_view(source + n.text.start, end - n.text.start);
   } else {
     content = block_content(tree_, n, content_buffer_);
