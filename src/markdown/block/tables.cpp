@@ -1,5 +1,7 @@
 #include "markdown/block/tables.h"
 
+#include <cstring>
+
 #include "markdown/block/block_starts.h"
 #include "markdown/block/footnote_definitions.h"
 #include "markdown/block/html_block_start.h"
@@ -106,10 +108,29 @@ std::optional<TableCellSpan> next_table_cell(std::string_view row, std::size_t& 
   return TableCellSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)};
 }
 
+// What next_table_cell would find, counted from the pipes alone: each pipe
+// not after a backslash ends a cell, but one in the first byte, and the
+// text after the last such pipe is one more cell unless it is blank. The
+// pipes are searched for, as rows hold few of them.
 std::size_t count_table_cells(std::string_view row) {
+  const char* const data = row.data();
+  const std::size_t n = row.size();
   std::size_t cells = 0;
-  std::size_t position = 0;
-  while (next_table_cell(row, position)) ++cells;
+  std::size_t tail = 0;  // where the text after the last cell-ending pipe starts
+  std::size_t from = 0;
+  while (from < n) {
+    const void* found = std::memchr(data + from, '|', n - from);
+    if (found == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (at == 0 || data[at - 1] != '\\') {
+      if (at != 0) ++cells;
+      tail = at + 1;
+    }
+    from = at + 1;
+  }
+  for (std::size_t i = tail; i < n; ++i) {
+    if (!is_line_whitespace(data[i])) return cells + 1;
+  }
   return cells;
 }
 
