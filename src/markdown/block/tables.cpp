@@ -1,7 +1,5 @@
 #include "markdown/block/tables.h"
 
-#include <cstring>
-
 #include "markdown/block/block_starts.h"
 #include "markdown/block/footnote_definitions.h"
 #include "markdown/block/html_block_start.h"
@@ -110,23 +108,18 @@ std::optional<TableCellSpan> next_table_cell(std::string_view row, std::size_t& 
 
 // What next_table_cell would find, counted from the pipes alone: each pipe
 // not after a backslash ends a cell, but one in the first byte, and the
-// text after the last such pipe is one more cell unless it is blank. The
-// pipes are searched for, as rows hold few of them.
+// text after the last such pipe is one more cell unless it is blank.
 std::size_t count_table_cells(std::string_view row) {
   const char* const data = row.data();
   const std::size_t n = row.size();
+  if (n == 0) return 0;
   std::size_t cells = 0;
-  std::size_t tail = 0;  // where the text after the last cell-ending pipe starts
-  std::size_t from = 0;
-  while (from < n) {
-    const void* found = std::memchr(data + from, '|', n - from);
-    if (found == nullptr) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    if (at == 0 || data[at - 1] != '\\') {
-      if (at != 0) ++cells;
-      tail = at + 1;
+  std::size_t tail = data[0] == '|' ? 1 : 0;  // where the text after the last such pipe starts
+  for (std::size_t i = 1; i < n; ++i) {
+    if (data[i] == '|' && data[i - 1] != '\\') {
+      ++cells;
+      tail = i + 1;
     }
-    from = at + 1;
   }
   for (std::size_t i = tail; i < n; ++i) {
     if (!is_line_whitespace(data[i])) return cells + 1;
