@@ -52,6 +52,11 @@ std::span<const RenderEvent> ParsedDocument::next_batch() {
   }
 }
 
+void ParsedDocument::finish_inline() {
+  if (inline_end_) pending_.push_back(*inline_end_);
+  phase_ = resume_phase_;
+}
+
 ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
   if (pending_pos_ >= pending_.size()) {
     pending_.clear();
@@ -245,6 +250,22 @@ void ParsedDocument::exit_container() {
   }
 }
 
+// The inline events of `content`, then inline_end_ (set by the caller); the
+// walk goes on in `phase_` once they are out.
+void ParsedDocument::emit_inline(std::string_view content, InlineContainer where) {
+  if (inline_parser_.plain(content)) {
+    // The commonest block of some documents ("- a" items, short lines):
+    // its one text goes out with the block events around it.
+    if (!content.empty()) pending_.push_back(RenderEvent::leaf(EventKind::Text, content));
+    if (inline_end_) pending_.push_back(*inline_end_);
+    return;
+  }
+  inline_parser_.start(content, where);
+  if (has_nul_) nul_free_.forget_inline();
+  resume_phase_ = phase_;
+  phase_ = Phase::Inline;
+}
+
 void ParsedDocument::emit_inline_block(const BlockNode& n) {
   const bool heading = n.kind == BlockKind::Heading;
   const bool bare = !heading && in_tight_item();
@@ -270,39 +291,21 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
         n.task == TaskMark::Checked;
   }
   // A paragraph in one stretch of the source, the commonest block, needs
-  // only its trailing whitespace taken off.
+  // only its trailing whitespace taken off; so does a heading in one
+  // stretch with no backslash to add, unless it keeps that whitespace.
   std::string_view content;
-  if (!heading && n.has(kInSource)) {
+  if (n.has(kInSource) && !(heading && n.has(kAddBackslash))) {
     const char* const source = tree_.source.data();
     std::size_t end = n.text.end;
-    while (end > n.text.start && (source[end - 1] == ' ' || source[end - 1] == '\t')) --end;
+    if (!(heading && n.has(kKeepTail))) {
+      while (end > n.text.start && (source[end - 1] == ' ' || source[end - 1] == '\t')) --end;
+    }
     content = std::string_view(source + n.text.start, end - n.text.start);
   } else {
     content = block_content(tree_, n, content_buffer_);
   }
   leave();
   emit_inline(content, InlineContainer::Block);
-}
-
-// The inline events of `content`, then inline_end_ (set by the caller); the
-// walk goes on in `phase_` once they are out.
-void ParsedDocument::emit_inline(std::string_view content, InlineContainer where) {
-  if (inline_parser_.plain(content)) {
-    // The commonest block of some documents ("- a" items, short lines):
-    // its one text goes out with the block events around it.
-    if (!content.empty()) pending_.push_back(RenderEvent::leaf(EventKind::Text, content));
-    if (inline_end_) pending_.push_back(*inline_end_);
-    return;
-  }
-  inline_parser_.start(content, where);
-  if (has_nul_) nul_free_.forget_inline();
-  resume_phase_ = phase_;
-  phase_ = Phase::Inline;
-}
-
-void ParsedDocument::finish_inline() {
-  if (inline_end_) pending_.push_back(*inline_end_);
-  phase_ = resume_phase_;
 }
 
 void ParsedDocument::emit_lines() {

@@ -56,9 +56,12 @@ class ParsedDocument {
   [[gnu::always_inline]] inline void leave();  // moves on past the finished leaf block current_
   std::uint32_t attached(NodeIndex index);
   void emit_inline_block(const BlockNode& n);
-  // The inline events of `content`, then inline_end_ (set first).
-  void emit_inline(std::string_view content, InlineContainer where);
-  void finish_inline();  // the inline events are out: end the block or cell
+  // The inline events of `content`, then inline_end_ (set first). Inline in
+  // its two callers: it runs once per paragraph, heading and table cell.
+  [[gnu::always_inline]] inline void emit_inline(std::string_view content, InlineContainer where);
+  // The inline events are out: end the block or cell. Inline in
+  // next_parsed_batch, its one caller, as it runs once per inline block.
+  [[gnu::always_inline]] inline void finish_inline();
   void emit_lines();
   void emit_table();
   // The walk stands in an item of a tight list.

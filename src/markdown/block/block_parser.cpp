@@ -335,9 +335,24 @@ void BlockParser::add_text_to_tip(LineRest rest) {
     case BlockKind::ThematicBreak:
       break;
     default:
-      if (!cursor_.blank) add_line(add_child(BlockKind::Paragraph));
+      if (!cursor_.blank) open_paragraph();
       break;
   }
+}
+
+// A new paragraph and its first line, which is one stretch of the source:
+// add_line's first case, taken here without its tests for the one block
+// that most lines of text begin.
+void BlockParser::open_paragraph() {
+  const NodeIndex index = add_child(BlockKind::Paragraph);
+  std::size_t offset = cursor_.offset + (cursor_.partial_tab ? 1 : 0);
+  if (offset > cursor_.text.size()) offset = cursor_.text.size();
+  after_last_line_ = line_end_ + line_ending_;
+  open_.back().one_line = true;
+  BlockNode& n = node(index);
+  n.set(kInSource);
+  n.text = SourceRange{static_cast<std::uint32_t>(line_start_ + offset),
+                       static_cast<std::uint32_t>(line_end_)};
 }
 
 // Most lines of a document continue a leaf block right inside the
@@ -956,7 +971,9 @@ void BlockParser::drop_definitions(NodeIndex paragraph) {
       p.has(kInSource) ? p.text.start : tree_.lines[p.lines.first].start;
   if (first_start >= source_.size() || source_[first_start] != '[') return;
   const std::string_view content = block_content(tree_, p, join_buffer_);
-  const std::size_t used = parse_reference_definitions(content, context_);
+  // Content in one stretch of the source is kept by view.
+  const bool in_source = content.data() != join_buffer_.data();
+  const std::size_t used = parse_reference_definitions(content, context_, in_source);
   if (used == 0) return;
   BlockNode& q = node(paragraph);
   if (used >= content.size()) {

@@ -97,6 +97,7 @@ class BlockParser {
   void decorate_setext(NodeIndex heading);
 
   NodeIndex add_child(BlockKind kind);
+  [[gnu::always_inline]] inline void open_paragraph();
   [[gnu::always_inline]] inline NodeIndex append_node(BlockKind kind);
   void close_top();
   // Closes the open blocks that the line did not continue (none, mostly).

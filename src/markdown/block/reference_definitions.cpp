@@ -21,9 +21,19 @@ std::size_t end_of_blank_rest(std::string_view text, std::size_t pos) {
   return kNoMatch;
 }
 
+// `raw` with its escapes and character references resolved, in `buffer`
+// when that changes it; `lasts` tells whether the text returned outlives
+// the paragraph.
+LinkReferences::Text resolved(std::string_view raw, std::string& buffer, bool raw_lasts) {
+  if (!has_escapes_or_references(raw)) return {raw, raw_lasts};
+  buffer.clear();
+  append_resolved(buffer, raw);
+  return {buffer, false};
+}
+
 // One definition starting at `pos`; returns the offset after it or kNoMatch.
 std::size_t parse_one_definition(std::string_view text, std::size_t pos, DocumentContext& document,
-                                 TitleScanMemo& memo, std::string& destination,
+                                 bool content_lasts, TitleScanMemo& memo, std::string& destination,
                                  std::string& title) {
   const std::size_t n = text.size();
   while (pos < n && is_space_or_tab(text[pos])) ++pos;
@@ -54,25 +64,27 @@ std::size_t parse_one_definition(std::string_view text, std::size_t pos, Documen
     end = end_of_blank_rest(text, destination_end);
     if (end == kNoMatch) return kNoMatch;
   }
-  // The table keeps its own copies: the texts are resolved into buffers
-  // that serve every definition of the paragraph.
-  destination.clear();
-  append_resolved(destination, raw_destination);
-  title.clear();
-  if (has_title) append_resolved(title, raw_title);
-  document.references.add(label, destination, title);
+  // A text with escapes or references is resolved into a buffer that
+  // serves every definition of the paragraph, and the table copies it; the
+  // others (most destinations) go to the table as written, kept as views
+  // when they lie in the source.
+  document.references.add(
+      label, resolved(raw_destination, destination, content_lasts),
+      has_title ? resolved(raw_title, title, content_lasts) : LinkReferences::Text{});
   return end;
 }
 
 }  // namespace
 
-std::size_t parse_reference_definitions(std::string_view content, DocumentContext& document) {
+std::size_t parse_reference_definitions(std::string_view content, DocumentContext& document,
+                                        bool content_lasts) {
   TitleScanMemo memo;
   std::string destination;
   std::string title;
   std::size_t pos = 0;
   while (pos < content.size()) {
-    const std::size_t next = parse_one_definition(content, pos, document, memo, destination, title);
+    const std::size_t next =
+        parse_one_definition(content, pos, document, content_lasts, memo, destination, title);
     if (next == kNoMatch) break;
     pos = next;
   }

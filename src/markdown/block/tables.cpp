@@ -106,10 +106,24 @@ std::optional<TableCellSpan> next_table_cell(std::string_view row, std::size_t& 
   return TableCellSpan{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)};
 }
 
+// What next_table_cell would find, counted from the pipes alone: each pipe
+// not after a backslash ends a cell, but one in the first byte, and the
+// text after the last such pipe is one more cell unless it is blank.
 std::size_t count_table_cells(std::string_view row) {
+  const char* const data = row.data();
+  const std::size_t n = row.size();
+  if (n == 0) return 0;
   std::size_t cells = 0;
-  std::size_t position = 0;
-  while (next_table_cell(row, position)) ++cells;
+  std::size_t tail = data[0] == '|' ? 1 : 0;  // where the text after the last such pipe starts
+  for (std::size_t i = 1; i < n; ++i) {
+    if (data[i] == '|' && data[i - 1] != '\\') {
+      ++cells;
+      tail = i + 1;
+    }
+  }
+  for (std::size_t i = tail; i < n; ++i) {
+    if (!is_line_whitespace(data[i])) return cells + 1;
+  }
   return cells;
 }
 

@@ -59,25 +59,34 @@ void LinkReferences::grow() {
   const std::size_t mask = size - 1;
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     // Keys are distinct: each goes into the first empty slot on its path.
-    const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(entries_[e].key));
+    const std::uint32_t hash = entries_[e].hash;
     std::size_t i = hash & mask;
     while (slots_[i].entry != 0) i = (i + 1) & mask;
     slots_[i] = Slot{hash, static_cast<std::uint32_t>(e + 1)};
   }
 }
 
-void LinkReferences::add(std::string_view label, std::string_view destination,
-                         std::string_view title) {
+void LinkReferences::add(std::string_view label, Text destination, Text title) {
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-  key_buffer_.clear();
-  append_normalized_label(key_buffer_, label);
-  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key_buffer_));
-  const std::size_t i = probe(key_buffer_, hash);
+  // As in find(): most labels normalise in place on the stack.
+  char plain[128];
+  std::string_view key;
+  if (label.size() <= sizeof plain && lower_plain_label(label, plain)) {
+    key = std::string_view(plain, label.size());
+  } else {
+    key_buffer_.clear();
+    append_normalized_label(key_buffer_, label);
+    key = key_buffer_;
+  }
+  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
+  const std::size_t i = probe(key, hash);
   if (slots_[i].entry != 0) return;
   Entry entry;
-  entry.key = texts_.store(key_buffer_);
-  entry.reference.destination = texts_.store(destination);
-  entry.reference.title = texts_.store(title);
+  entry.key = texts_.store(key);
+  entry.reference.destination =
+      destination.lasts ? destination.text : texts_.store(destination.text);
+  entry.reference.title = title.lasts ? title.text : texts_.store(title.text);
+  entry.hash = hash;
   entries_.push_back(entry);
   slots_[i] = Slot{hash, static_cast<std::uint32_t>(entries_.size())};
 }

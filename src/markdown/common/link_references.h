@@ -23,9 +23,19 @@ struct LinkReference {
 // moves only its slots, which keep each key's hash.
 class LinkReferences {
  public:
+  // A destination or title; `lasts`: it stays valid as long as the table,
+  // which then keeps the view rather than a copy.
+  struct Text {
+    std::string_view text;
+    bool lasts = false;
+  };
+
   // Adds a definition under `label` (as written between the brackets) unless
   // an equal label is already defined: the first definition wins.
-  void add(std::string_view label, std::string_view destination, std::string_view title);
+  void add(std::string_view label, Text destination, Text title);
+  void add(std::string_view label, std::string_view destination, std::string_view title) {
+    add(label, Text{destination}, Text{title});
+  }
 
   // The definition whose label matches `label` (as written), or null.
   const LinkReference* find(std::string_view label) const;
@@ -36,6 +46,7 @@ class LinkReferences {
   struct Entry {
     std::string_view key;  // the normalized label
     LinkReference reference;
+    std::uint32_t hash;  // as in its slot: growing the table hashes no key again
   };
   struct Slot {
     std::uint32_t hash;   // the low half of the key's hash, compared before the key
