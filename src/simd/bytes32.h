@@ -39,6 +39,26 @@ TESSALINE_BYTES32_TARGET inline Bytes32 operator==(Bytes32 a, Bytes32 b) {
 TESSALINE_BYTES32_TARGET inline Bytes32 operator|(Bytes32 a, Bytes32 b) {
   return {_mm256_or_si256(a.v, b.v)};
 }
+TESSALINE_BYTES32_TARGET inline Bytes32 operator&(Bytes32 a, Bytes32 b) {
+  return {_mm256_and_si256(a.v, b.v)};
+}
+// Lane by lane, modulo 256.
+TESSALINE_BYTES32_TARGET inline Bytes32 operator-(Bytes32 a, Bytes32 b) {
+  return {_mm256_sub_epi8(a.v, b.v)};
+}
+TESSALINE_BYTES32_TARGET inline Bytes32 zero32() { return {_mm256_setzero_si256()}; }
+// All ones in the lanes of 0x80 or more, zero in the others.
+TESSALINE_BYTES32_TARGET inline Bytes32 high_bit_lanes(Bytes32 a) {
+  return {_mm256_cmpgt_epi8(_mm256_setzero_si256(), a.v)};
+}
+// The sum of the 32 lanes as unsigned bytes.
+TESSALINE_BYTES32_TARGET inline unsigned sum_lanes(Bytes32 a) {
+  const __m256i sums = _mm256_sad_epu8(a.v, _mm256_setzero_si256());
+  const __m128i halves =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<unsigned>(_mm_cvtsi128_si32(halves)) +
+         static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+}
 // Bit i is the high bit of lane i.
 TESSALINE_BYTES32_TARGET inline unsigned lane_bits(Bytes32 a) {
   return static_cast<unsigned>(_mm256_movemask_epi8(a.v));
