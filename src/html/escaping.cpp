@@ -149,9 +149,30 @@ constexpr PaddedEntity kPaddedEntities[6] = {
 };
 constexpr std::size_t kLongestEntity = 6;
 
-inline char* put_entity(char* to, std::uint8_t entity) {
-  std::memcpy(to, kPaddedEntities[entity].bytes, 8);
-  return to + kPaddedEntities[entity].size;
+// The padded entity of each byte, straight from the byte: a hit costs one
+// lookup rather than two that depend on each other.
+struct alignas(16) ByteEntity {
+  PaddedEntity entity;
+};
+using PaddedTable = std::array<ByteEntity, 256>;
+
+constexpr PaddedTable make_padded_table(const EntityTable& entities) {
+  PaddedTable table{};
+  for (std::size_t b = 0; b < 256; ++b) table[b].entity = kPaddedEntities[entities[b]];
+  return table;
+}
+
+constexpr PaddedTable kPaddedText = make_padded_table(kTextTable);
+constexpr PaddedTable kPaddedAttribute = make_padded_table(kAttributeTable);
+
+template <bool quotes>
+constexpr const PaddedTable& padded_table() {
+  return quotes ? kPaddedAttribute : kPaddedText;
+}
+
+inline char* put_entity(char* to, const PaddedEntity& entity) {
+  std::memcpy(to, entity.bytes, 8);
+  return to + entity.size;
 }
 
 // The escape of the renderer's buffer for texts of sixteen bytes or more,
@@ -159,13 +180,16 @@ inline char* put_entity(char* to, std::uint8_t entity) {
 // before they are tested, and those without a hit are done; in the others,
 // each hit is replaced by its entity and the bytes after it are stored
 // again behind the entity. Room for the worst case of a chunk (every byte
-// an entity, plus the spill of the stores) is made once per chunk.
+// an entity, plus the spill of the stores) is made once per chunk. The
+// entities come from the padded table of `quotes`, not from `table`.
 template <bool quotes, bool checked>
 [[gnu::noinline]] void escape_long_into_buffer(OutputBuffer& out, std::string_view text,
-                                               const EntityTable& table) {
+                                               [[maybe_unused]] const EntityTable& table) {
   const char* const data = text.data();
   const std::size_t size = text.size();
-  auto entity_of = [&](std::size_t at) { return table[static_cast<unsigned char>(data[at])]; };
+  auto entity_of = [&](std::size_t at) -> const PaddedEntity& {
+    return padded_table<quotes>()[static_cast<unsigned char>(data[at])].entity;
+  };
   constexpr std::size_t kChunkRoom = 16 * kLongestEntity + 16;
   char* to = checked ? out.reserve(kChunkRoom) : out.reserve(0);
   char* limit = out.limit();
@@ -264,8 +288,8 @@ template <bool quotes, bool checked>
   if (size == 0) return;
   char* to = out.reserve(size * kLongestEntity + 8);
   for (std::size_t i = 0; i < size; ++i) {
-    if (const std::uint8_t entity = table[static_cast<unsigned char>(data[i])]; entity != 0) {
-      to = put_entity(to, entity);
+    if (table[static_cast<unsigned char>(data[i])] != 0) {
+      to = put_entity(to, kPaddedEntities[table[static_cast<unsigned char>(data[i])]]);
     } else {
       *to++ = data[i];
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "simd/bytes16.h"
+#include "simd/bytes32.h"
 
 namespace tessaline::source {
 namespace {
@@ -162,6 +163,53 @@ const bool kHavePopcnt = [] {
   return __builtin_cpu_supports("popcnt") != 0;
 }();
 #endif
+
+#if TESSALINE_BYTES32
+// tally_blocks over 32-byte blocks where the machine has AVX2 (which every
+// such machine pairs with popcnt, asked all the same): the same counts in byte lanes, half the
+// instructions per byte. The 16-byte blocks after the last 32-byte one,
+// and the runs that must be looked at block by block, go as before.
+__attribute__((target("avx2,popcnt"))) std::size_t tally_blocks_wide(std::string_view html,
+                                                                     Tally& tally) {
+  using namespace simd;
+  const auto popcount = [](unsigned bits) { return __builtin_popcount(bits); };
+  const char* data = html.data();
+  // Each block reads the byte after it, for a brace after a dollar sign.
+  const std::size_t blocks_end = html.size() >= 33 ? (html.size() - 33) / 32 * 32 + 32 : 0;
+  for (std::size_t i = 0; i < blocks_end;) {
+    const std::size_t run_end = std::min(blocks_end, i + 255 * 32);
+    Bytes32 high = zero32();
+    Bytes32 three = zero32();
+    Bytes32 escapes = zero32();
+    for (std::size_t j = i; j < run_end; j += 32) {
+      const Bytes32 bytes = load32(data + j);
+      const Bytes32 substitution = (bytes == splat32('$')) & (load32(data + j + 1) == splat32('{'));
+      // Each comparison gives -1 where it holds, so subtracting counts.
+      high = high - high_bit_lanes(bytes);
+      three =
+          three - ((bytes & splat32(static_cast<char>(0xF0))) == splat32(static_cast<char>(0xE0)));
+      escapes = escapes - (((bytes == splat32('\\')) | (bytes == splat32('`'))) |
+                           (substitution | (bytes == splat32('\r'))));
+    }
+    const std::size_t threes = sum_lanes(three);
+    if (tally.lead < static_cast<std::ptrdiff_t>(threes)) {
+      tally_each_block(data + i, data + run_end, tally, popcount);
+    } else {
+      const std::size_t ascii = run_end - i - sum_lanes(high);
+      const std::size_t escape_count = sum_lanes(escapes);
+      tally.escapes += escape_count;
+      tally.ascii += ascii;
+      tally.three_byte += threes;
+      tally.least_lead =
+          std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
+      tally.lead += static_cast<std::ptrdiff_t>(ascii + 2 * escape_count) -
+                    static_cast<std::ptrdiff_t>(threes);
+    }
+    i = run_end;
+  }
+  return blocks_end + tally_blocks(html.substr(blocks_end), tally, popcount);
+}
+#endif
 #endif
 
 }  // namespace
@@ -173,7 +221,14 @@ ModuleTextShape measure_module_text(std::string_view html) {
 #if TESSALINE_BYTES16
   const auto popcount = [](unsigned bits) { return std::popcount(bits); };
 #if defined(TESSALINE_BYTES16_SSE2)
-  i = kHavePopcnt ? tally_blocks_popcnt(html, tally) : tally_blocks(html, tally, popcount);
+#if TESSALINE_BYTES32
+  if (simd::kHaveBytes32 && kHavePopcnt) {
+    i = tally_blocks_wide(html, tally);
+  } else
+#endif
+  {
+    i = kHavePopcnt ? tally_blocks_popcnt(html, tally) : tally_blocks(html, tally, popcount);
+  }
 #else
   i = tally_blocks(html, tally, popcount);
 #endif

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "simd/bytes16.h"
+#include "simd/bytes32.h"
 
 namespace tessaline::source {
 namespace {
@@ -18,10 +19,32 @@ std::uint64_t load_word(const unsigned char* p) {
   return word;
 }
 
-// Skips the ASCII bytes at `p`, 32 at a time while they last: a Markdown
-// file is mostly ASCII, so this loop is where the validation spends its time.
+#if TESSALINE_BYTES32
+// The ASCII run at `p` 64 bytes at a time: returns the first byte that is
+// not ASCII, or where fewer than 64 bytes are left.
+TESSALINE_BYTES32_TARGET const unsigned char* skip_ascii_wide(const unsigned char* p,
+                                                              const unsigned char* end) {
+  while (end - p >= 64) {
+    const simd::Bytes32 low = simd::load32(p);
+    const simd::Bytes32 high = simd::load32(p + 32);
+    if (simd::lane_bits(low | high) != 0) {
+      const std::uint64_t bits = simd::lane_bits(low) | std::uint64_t{simd::lane_bits(high)} << 32;
+      return p + std::countr_zero(bits);
+    }
+    p += 64;
+  }
+  return p;
+}
+#endif
+
+// Skips the ASCII bytes at `p`, 32 at a time while they last (64 where the
+// machine has the wider vectors): a Markdown file is mostly ASCII, so this
+// loop is where the validation spends its time.
 const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
   static_assert(std::endian::native == std::endian::little);
+#if TESSALINE_BYTES32
+  if (simd::kHaveBytes32) p = skip_ascii_wide(p, end);
+#endif
 #if TESSALINE_BYTES16
   while (end - p >= 32) {
     const simd::Bytes16 low = simd::load16(p);
