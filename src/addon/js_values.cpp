@@ -250,6 +250,12 @@ std::string long_string_value(napi_env env, napi_value value) {
   std::size_t length = 0;
   check_status(api.get_value_string_utf16(env, value, nullptr, 0, &length),
                "napi_get_value_string_utf16");
+  // The UTF-16 copy is the faster way out of a string, but a copy of 32 MiB
+  // or more is fresh memory on every call (the C library maps allocations
+  // above that size afresh and unmaps them when they are freed), and
+  // faulting its pages in costs more than the host's own UTF-8 encoding.
+  constexpr std::size_t kUtf16CopyBelow = (std::size_t{32} << 20) / sizeof(char16_t);
+  if (length >= kUtf16CopyBelow) return string_value(env, value);
   // Left uninitialised: the host writes every unit that is read.
   std::unique_ptr<char16_t[]> units(new char16_t[length + 1]);
   std::size_t written = 0;

@@ -30,3 +30,17 @@ test('a string and its UTF-8 bytes convert to the same HTML', () => {
     assert.deepEqual(renderMarkdown(text, { headingIds: true }), renderMarkdown(Buffer.from(text), { headingIds: true }));
   }
 });
+
+// Strings of 16 Mi units and more are read out of the host another way
+// (as UTF-8 rather than UTF-16); they must convert as their bytes do too,
+// one-byte and two-byte strings, lone surrogates and NULs included.
+test('a string too long for the UTF-16 copy converts as its bytes do', () => {
+  const units = 16 * 1024 * 1024;
+  const sample = [...documents(11, 200)].join('\n\n');
+  const ascii = [...sample].filter((c) => c.charCodeAt(0) < 0x80).join('');
+  for (const piece of [ascii, sample + 'é\u{1f600}\ud83d\u0000']) {
+    const text = piece.repeat(Math.ceil(units / piece.length));
+    assert.ok(text.length >= units);
+    assert.equal(markdownToHtml(text), markdownToHtml(Buffer.from(text)));
+  }
+});
