@@ -77,6 +77,18 @@ struct Tally {
   // form written in place would be of the bytes still to be read.
   std::ptrdiff_t lead = static_cast<std::ptrdiff_t>(kModuleStart.size());
   std::ptrdiff_t least_lead = lead;
+
+  // Adds a stretch of text holding `ascii_bytes` ASCII bytes, `escape_count`
+  // bytes that take a backslash and `threes` three-byte leads. Within the
+  // stretch the lead drops by at most its three-byte leads.
+  void add(std::size_t ascii_bytes, std::size_t escape_count, std::size_t threes) {
+    escapes += escape_count;
+    ascii += ascii_bytes;
+    three_byte += threes;
+    least_lead = std::min(least_lead, lead - static_cast<std::ptrdiff_t>(threes));
+    lead += static_cast<std::ptrdiff_t>(ascii_bytes + 2 * escape_count) -
+            static_cast<std::ptrdiff_t>(threes);
+  }
 };
 
 #if TESSALINE_BYTES16
@@ -100,13 +112,21 @@ void tally_each_block(const char* begin, const char* end, Tally& tally, Count co
     const std::size_t escapes = count_bits(escape_bits(p));
     const std::size_t ascii = 16 - count_bits(simd::lane_bits(bytes));
     const std::size_t threes = count_bits(simd::lane_bits(three_byte_leads(bytes)));
-    tally.escapes += escapes;
-    tally.ascii += ascii;
-    tally.three_byte += threes;
-    // Within the block the lead drops by at most its three-byte leads.
-    tally.least_lead = std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
-    tally.lead +=
-        static_cast<std::ptrdiff_t>(ascii + 2 * escapes) - static_cast<std::ptrdiff_t>(threes);
+    tally.add(ascii, escapes, threes);
+  }
+}
+
+// Adds a run of blocks from `begin` to `end` counted together (`high`
+// bytes not ASCII, `threes` three-byte leads, `escape_count` escapes), or
+// block by block when its three-byte leads could take the lead below zero
+// somewhere inside it.
+template <typename Count>
+void add_run(const char* begin, const char* end, std::size_t high, std::size_t threes,
+             std::size_t escape_count, Tally& tally, Count count_bits) {
+  if (tally.lead < static_cast<std::ptrdiff_t>(threes)) {
+    tally_each_block(begin, end, tally, count_bits);
+  } else {
+    tally.add(static_cast<std::size_t>(end - begin) - high, escape_count, threes);
   }
 }
 
@@ -131,20 +151,8 @@ std::size_t tally_blocks(std::string_view html, Tally& tally, Count count_bits) 
       three = three - three_byte_leads(bytes);
       escapes = escapes - escape_mask(data + j);
     }
-    const std::size_t threes = sum_lanes(three);
-    if (tally.lead < static_cast<std::ptrdiff_t>(threes)) {
-      tally_each_block(data + i, data + run_end, tally, count_bits);
-    } else {
-      const std::size_t ascii = run_end - i - sum_lanes(high);
-      const std::size_t escape_count = sum_lanes(escapes);
-      tally.escapes += escape_count;
-      tally.ascii += ascii;
-      tally.three_byte += threes;
-      tally.least_lead =
-          std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
-      tally.lead += static_cast<std::ptrdiff_t>(ascii + 2 * escape_count) -
-                    static_cast<std::ptrdiff_t>(threes);
-    }
+    add_run(data + i, data + run_end, sum_lanes(high), sum_lanes(three), sum_lanes(escapes), tally,
+            count_bits);
     i = run_end;
   }
   return blocks_end;
@@ -191,20 +199,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t tally_blocks_wide(std::string
       escapes = escapes - (((bytes == splat32('\\')) | (bytes == splat32('`'))) |
                            (substitution | (bytes == splat32('\r'))));
     }
-    const std::size_t threes = sum_lanes(three);
-    if (tally.lead < static_cast<std::ptrdiff_t>(threes)) {
-      tally_each_block(data + i, data + run_end, tally, popcount);
-    } else {
-      const std::size_t ascii = run_end - i - sum_lanes(high);
-      const std::size_t escape_count = sum_lanes(escapes);
-      tally.escapes += escape_count;
-      tally.ascii += ascii;
-      tally.three_byte += threes;
-      tally.least_lead =
-          std::min(tally.least_lead, tally.lead - static_cast<std::ptrdiff_t>(threes));
-      tally.lead += static_cast<std::ptrdiff_t>(ascii + 2 * escape_count) -
-                    static_cast<std::ptrdiff_t>(threes);
-    }
+    add_run(data + i, data + run_end, sum_lanes(high), sum_lanes(three), sum_lanes(escapes), tally,
+            popcount);
     i = run_end;
   }
   return blocks_end + tally_blocks(html.substr(blocks_end), tally, popcount);
