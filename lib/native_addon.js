@@ -4,22 +4,26 @@
 // parts [html, frontmatter, depths, texts, ids] and make the headings list
 // here: one object per heading costs far less made by JavaScript than by a
 // Node-API call per property. `depths` has one character per heading, '0' +
-// depth when it has an identifier and 'A' - 1 + depth when not; `texts` and
-// `ids` are joined by NUL, which neither ever holds.
+// depth when it has an identifier and 'A' - 1 + depth when not; `texts`
+// (one per heading) and `ids` (one per heading that has one) are joined by
+// NUL, which neither ever holds.
 
 function headingsOf(depths, texts, ids) {
   const count = depths.length;
   const headings = new Array(count);
   if (count === 0) return headings;
   const headingTexts = texts.split('\0');
-  const headingIds = ids.split('\0');
+  // Split only when some heading has an identifier.
+  let headingIds;
+  let nextId = 0;
   for (let i = 0; i < count; i++) {
     const code = depths.charCodeAt(i);
-    headings[i] = {
-      depth: code & 0x0f,
-      text: headingTexts[i],
-      id: code < 0x40 ? headingIds[i] : null,
-    };
+    let id = null;
+    if (code < 0x40) {
+      headingIds ??= ids.split('\0');
+      id = headingIds[nextId++];
+    }
+    headings[i] = { depth: code & 0x0f, text: headingTexts[i], id };
   }
   return headings;
 }

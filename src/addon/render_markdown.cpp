@@ -1,6 +1,5 @@
 #include "addon/render_markdown.h"
 
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,7 +10,6 @@
 #include "addon/js_values.h"
 #include "addon/node_api_table.h"
 #include "addon/registration.h"
-#include "source/utf16_text.h"
 
 namespace tessaline::addon {
 namespace {
@@ -27,27 +25,6 @@ std::string heading_depths(const HeadingList& headings) {
     depths[i] = static_cast<char>((headings.has_id(i) ? '0' : 'A' - 1) + headings.depth(i));
   }
   return depths;
-}
-
-// A joined list as a string. The host's UTF-8 decoder takes a text that is
-// not pure ASCII one character at a time; the add-on's transcoder takes it
-// sixteen bytes at a time, and the host then only copies the UTF-16 units.
-napi_value list_string(napi_env env, std::string_view text) {
-  const NodeApiTable& api = node_api();
-  constexpr std::size_t kTranscodedFrom = 256;
-  if (text.size() >= kTranscodedFrom && api.create_string_utf16 != nullptr &&
-      !source::is_ascii(text)) {
-    std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[text.size()]);
-    std::optional<std::size_t> length;
-    if (units) length = source::utf8_to_utf16(text, units.get());
-    if (length) {
-      napi_value value;
-      check_script_status(env, api.create_string_utf16(env, units.get(), *length, &value),
-                          "napi_create_string_utf16");
-      return value;
-    }
-  }
-  return js_string(env, text);
 }
 
 Outcome convert(CallContext& context, const char* function_name, ResultShape shape) {
@@ -95,8 +72,9 @@ napi_value result_value(napi_env env, RenderedDocument& document, ResultShape sh
   set_element(env, parts, 1,
               document.front_matter ? js_string(env, *document.front_matter) : js_null(env));
   set_element(env, parts, 2, js_string(env, depths));
-  set_element(env, parts, 3, list_string(env, joined.texts));
-  set_element(env, parts, 4, list_string(env, joined.ids));
+  // Made as the HTML is: a long list is handed to the host, not copied.
+  set_element(env, parts, 3, create_result_string(env, std::move(joined.texts)));
+  set_element(env, parts, 4, create_result_string(env, std::move(joined.ids)));
   return parts;
 }
 

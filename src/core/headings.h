@@ -23,9 +23,10 @@ struct HeadingView {
 };
 
 // A document's headings in document order, packed so that a heading costs
-// no allocation of its own: the texts joined by NUL and the identifiers
-// (empty where a heading has none) joined by NUL, with one small record per
-// heading. No text or identifier holds a NUL (a NUL of the source reads as
+// no allocation of its own: the texts joined by NUL and the identifiers of
+// the headings that have one joined by NUL, with one small record per
+// heading. A document whose headings have no identifier has no identifiers
+// to split. No text or identifier holds a NUL (a NUL of the source reads as
 // U+FFFD), so the joined forms can be handed on as they are.
 class HeadingList {
  public:
@@ -53,16 +54,17 @@ class HeadingList {
  private:
   struct Record {
     std::size_t text_end;  // where the text ends in texts_
-    std::size_t id_end;    // where the identifier ends in ids_
+    std::size_t id_start;  // where the identifier starts in ids_, when it has one
     std::uint8_t depth;
     bool has_id;
   };
   std::size_t text_start(std::size_t index) const;
-  std::size_t id_start(std::size_t index) const;
+  std::size_t id_end(std::size_t index) const;
 
   std::vector<Record> records_;
   std::string texts_;
   std::string ids_;
+  bool has_any_id_ = false;  // whether ids_ holds one, which may be empty
 };
 
 // The renderer's heading observer for one document. With `assign_ids` a
