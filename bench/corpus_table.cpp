@@ -41,7 +41,13 @@ std::optional<std::pair<double, double>> in_process_seconds(const Corpus& corpus
         std::string html;
         std::vector<double> times[2];
         bool produced = true;
-        for (int run = 0; run <= settings.runs; ++run) {
+        // At least `runs` timed runs each and, for a small corpus, enough
+        // of them to fill min_seconds: a handful of runs of a millisecond
+        // would time a cold start rather than the conversion.
+        double timed_seconds = 0;
+        for (int run = 0;
+             run <= settings.runs || (timed_seconds < settings.min_seconds && run < 100000);
+             ++run) {
           for (int which = 0; which < 2; ++which) {
             const Convert convert = (run % 2 == 0) == (which == 0) ? first : second;
             const auto start = Clock::now();
@@ -54,7 +60,10 @@ std::optional<std::pair<double, double>> in_process_seconds(const Corpus& corpus
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             produced = produced && bytes > 0;
             // The first run of each warms up and is not counted.
-            if (run > 0) times[convert == first ? 0 : 1].push_back(seconds);
+            if (run > 0) {
+              times[convert == first ? 0 : 1].push_back(seconds);
+              timed_seconds += seconds;
+            }
           }
         }
         if (!produced) return std::vector<double>{-1, -1};
@@ -162,7 +171,8 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
       ours_kib = conversion_peak_kib(ours_name, files);
       md4c_kib = conversion_peak_kib(md4c_name, files);
       if (!settings.addon.empty()) {
-        end_to_end = node_set_seconds(settings.addon, files, corpus.extended, settings.runs);
+        end_to_end = node_set_seconds(settings.addon, files, corpus.extended, settings.runs,
+                                      settings.min_seconds);
         const auto bare = node_peak_rss_kib(NodeWork::Nothing, "", "");
         const auto peak = node_set_peak_rss_kib(settings.addon, files, corpus.extended);
         if (bare && peak) node_kib = static_cast<double>(*peak - *bare);

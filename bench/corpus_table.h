@@ -13,7 +13,9 @@
 namespace tessaline::bench {
 
 struct CorpusSettings {
-  int runs = 9;  // timed runs per cell, the median counting
+  int runs = 9;  // timed runs per cell at least, the median counting
+  // and, where runs are short, as many more as fill this many seconds each
+  double min_seconds = 0.5;
   double timeout_seconds = 120;
   std::string addon;  // empty: the end-to-end and Node memory cells are missing
   // When set, md4c's MB/s on each real document is written there.

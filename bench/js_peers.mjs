@@ -5,10 +5,10 @@
 //     to end: reading the file, converting, creating the JavaScript string)
 //     on each file, printing "speed<TAB>converter<TAB>file index<TAB>seconds"
 //     with the best time of at least N runs and S seconds (5 and 0.5);
-//   node bench/js_peers.mjs set --addon PATH [--extensions] [--runs N] FILE...
-//     converts all the FILEs with processMarkdown, one after another, N
-//     times (after one warm-up pass) and prints "set<TAB>seconds" with the
-//     median time of a pass;
+//   node bench/js_peers.mjs set --addon PATH [--extensions] [--runs N] [--min-seconds S] FILE...
+//     converts all the FILEs with processMarkdown, one after another, at
+//     least N times and for at least S seconds (9 and 0.5; after one warm-up
+//     pass) and prints "set<TAB>seconds" with the median time of a pass;
 //   node bench/js_peers.mjs memory --addon PATH [--extensions] FILE...
 //     converts each FILE once with processMarkdown, keeping the last result,
 //     and prints "maxrss<TAB>KiB";
@@ -98,11 +98,17 @@ function medianOfPasses() {
     for (const file of files) processMarkdown(file, values.extensions);
   };
   pass();
+  // A few passes over a small file would time the process warming up.
   const times = [];
-  for (let run = 0; run < Number(values.runs); run++) {
+  let total = 0;
+  const minRuns = Number(values.runs);
+  const minSeconds = Number(values['min-seconds']);
+  for (let run = 0; run < 100000 && (run < minRuns || total < minSeconds); run++) {
     const start = process.hrtime.bigint();
     pass();
-    times.push(Number(process.hrtime.bigint() - start) / 1e9);
+    const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+    times.push(seconds);
+    total += seconds;
   }
   times.sort((a, b) => a - b);
   report('set', times[times.length >> 1]);

@@ -314,6 +314,7 @@ int run(const Settings& settings) {
   if (!corpora.error.empty()) std::printf("note: %s\n", corpora.error.c_str());
   CorpusSettings corpus_settings;
   corpus_settings.runs = settings.corpus_runs;
+  corpus_settings.min_seconds = settings.min_total_seconds;
   corpus_settings.timeout_seconds = settings.timeout_seconds;
   corpus_settings.figures_file = settings.figures_file;
   if (node_error.empty()) corpus_settings.addon = addon;

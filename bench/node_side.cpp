@@ -80,7 +80,10 @@ std::string set_command(const std::string& mode, const std::string& addon,
                         const std::vector<std::string>& files, bool extended) {
   std::string command = "node " + quoted(script()) + " " + mode + " --addon " + quoted(addon);
   if (extended) command += " --extensions";
-  for (const auto& file : files) command += " " + quoted(file);
+  for (const auto& file : files) {
+    command += ' ';
+    command += quoted(file);
+  }
   return command;
 }
 
@@ -88,9 +91,10 @@ std::string set_command(const std::string& mode, const std::string& addon,
 
 std::optional<double> node_set_seconds(const std::string& addon,
                                        const std::vector<std::string>& files, bool extended,
-                                       int runs) {
+                                       int runs, double min_seconds) {
   const auto [output, ok] =
-      run(set_command("set", addon, files, extended) + " --runs " + std::to_string(runs));
+      run(set_command("set", addon, files, extended) + " --runs " + std::to_string(runs) +
+          " --min-seconds " + std::to_string(min_seconds));
   const auto seconds = field_after(output, "set");
   if (!ok || !seconds) return std::nullopt;
   return std::stod(*seconds);

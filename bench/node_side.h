@@ -29,7 +29,7 @@ NodeSpeed run_node_speed(const std::string& addon, const std::vector<std::string
 // `files`, in the dialect `extended` names; nothing if the process failed.
 std::optional<double> node_set_seconds(const std::string& addon,
                                        const std::vector<std::string>& files, bool extended,
-                                       int runs);
+                                       int runs, double min_seconds);
 
 // Peak resident set in KiB of a Node process that converts each of `files`
 // once with processMarkdown; nothing if the process failed.
