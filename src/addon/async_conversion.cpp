@@ -28,12 +28,13 @@ struct Conversion {
 void execute(napi_env, void* data) {
   auto* conversion = static_cast<Conversion*>(data);
   try {
-    render_document(conversion->request.source, conversion->request.options, conversion->document);
+    render_document(conversion->request.source.view(), conversion->request.options,
+                    conversion->document);
   } catch (const std::bad_alloc&) {
     conversion->out_of_memory = true;
     conversion->document = RenderedDocument();
   }
-  conversion->request.source = std::string();
+  conversion->request.source = ByteBuffer();
 }
 
 napi_value error_value(napi_env env, std::string_view message) {

@@ -119,7 +119,7 @@ std::optional<ConversionRequest> read_conversion_request(CallContext& context,
       throw_error(env, ErrorClass::Error, "stream did not contain valid UTF-8");
       return std::nullopt;
     }
-    request->source.assign(bytes);
+    request->source.append(bytes);
   } else {
     return type_error(env, std::string(function_name) +
                                " source must be a string or a Uint8Array, got " +

@@ -15,8 +15,8 @@ namespace tessaline::addon {
 
 struct ConversionRequest {
   // A copy of the Markdown, so that nothing the caller does later reaches
-  // it: valid UTF-8, with every NUL byte replaced by U+FFFD.
-  std::string source;
+  // it: valid UTF-8.
+  ByteBuffer source;
   DocumentOptions options;
   napi_value highlight = nullptr;  // the function, when one was given
 };

@@ -244,9 +244,32 @@ std::optional<napi_status> make_utf16_module_string(napi_env env, ByteBuffer& te
 
 }  // namespace
 
-std::string long_string_value(napi_env env, napi_value value) {
+namespace {
+
+// string_value into a ByteBuffer.
+ByteBuffer utf8_string_bytes(napi_env env, napi_value value) {
   const NodeApiTable& api = node_api();
-  if (api.get_value_string_utf16 == nullptr) return string_value(env, value);
+  std::size_t length = 0;
+  check_status(api.get_value_string_utf8(env, value, nullptr, 0, &length),
+               "napi_get_value_string_utf8");
+  ByteBuffer text;
+  text.reserve(length + 1);
+  std::size_t written = 0;
+  check_status(api.get_value_string_utf8(env, value, text.data(), length + 1, &written),
+               "napi_get_value_string_utf8");
+  if (written > length) {
+    throw InternalFailure::with_message(
+        "napi_get_value_string_utf8 wrote more bytes than it announced");
+  }
+  text.set_size(written);
+  return text;
+}
+
+}  // namespace
+
+ByteBuffer long_string_value(napi_env env, napi_value value) {
+  const NodeApiTable& api = node_api();
+  if (api.get_value_string_utf16 == nullptr) return utf8_string_bytes(env, value);
   std::size_t length = 0;
   check_status(api.get_value_string_utf16(env, value, nullptr, 0, &length),
                "napi_get_value_string_utf16");
@@ -255,7 +278,7 @@ std::string long_string_value(napi_env env, napi_value value) {
   // above that size afresh and unmaps them when they are freed), and
   // faulting its pages in costs more than the host's own UTF-8 encoding.
   constexpr std::size_t kUtf16CopyBelow = (std::size_t{32} << 20) / sizeof(char16_t);
-  if (length >= kUtf16CopyBelow) return string_value(env, value);
+  if (length >= kUtf16CopyBelow) return utf8_string_bytes(env, value);
   // Left uninitialised: the host writes every unit that is read.
   std::unique_ptr<char16_t[]> units(new char16_t[length + 1]);
   std::size_t written = 0;
@@ -265,7 +288,7 @@ std::string long_string_value(napi_env env, napi_value value) {
     throw InternalFailure::with_message(
         "napi_get_value_string_utf16 wrote more units than it announced");
   }
-  std::string text;
+  ByteBuffer text;
   source::append_utf16_as_utf8(std::u16string_view(units.get(), written), text);
   return text;
 }

@@ -26,8 +26,8 @@ std::string string_value(napi_env env, napi_value value);
 // The same bytes for a long text (a Markdown source): its UTF-16 units are
 // copied out, which the host does at memory speed, and transcoded here,
 // instead of having the host measure and write UTF-8 one character at a
-// time.
-std::string long_string_value(napi_env env, napi_value value);
+// time. In a ByteBuffer, which is written once and never cleared.
+ByteBuffer long_string_value(napi_env env, napi_value value);
 
 // The JavaScript string of `text`; an internal failure naming the overflow
 // when the host cannot make it. The text is taken: a long one is handed to

@@ -42,12 +42,12 @@ Outcome convert(CallContext& context, const char* function_name, ResultShape sha
     std::optional<RenderedDocument> document;
     try {
       document.emplace();
-      render_document(request->source, request->options, *document);
+      render_document(request->source.view(), request->options, *document);
     } catch (const std::bad_alloc&) {
       document.reset();
     }
     if (!document) return throw_error(env, ErrorClass::Error, "out of memory");
-    request->source = std::string();
+    request->source = ByteBuffer();
     if (shape == ResultShape::Html)
       return Outcome::value(create_result_string(env, std::move(document->html)));
     return Outcome::value(result_value(env, *document, shape));

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "simd/bytes32.h"
+
 namespace tessaline::source {
 namespace {
 
@@ -225,6 +227,66 @@ std::optional<std::size_t> utf8_to_utf16_template_escaped(std::string_view utf8,
 
 namespace {
 
+// One unit that is not ASCII, or the pair it starts, written as UTF-8 at
+// `to`; returns the end of what was written and moves `p` past the units.
+unsigned char* put_non_ascii(const char16_t*& p, const char16_t* end, unsigned char* to) {
+  std::uint32_t code = *p++;
+  if (code < 0x800) {
+    *to++ = static_cast<unsigned char>(0xC0 | code >> 6);
+    *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return to;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) {
+    if (code <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (*p++ - 0xDC00);
+      *to++ = static_cast<unsigned char>(0xF0 | code >> 18);
+      *to++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+      *to++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+      return to;
+    }
+    code = 0xFFFD;
+  }
+  *to++ = static_cast<unsigned char>(0xE0 | code >> 12);
+  *to++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+  *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  return to;
+}
+
+// The units from `p` up to `stop` as UTF-8 at `to`, which has room for
+// the UTF-8 form of the units up to `end`; returns the end of what was written and moves `p`
+// to `stop`, or one past it when the last unit before it starts a pair
+// (`end` is where the units end). An ASCII run narrows eight units at a
+// time: a block that is not all ASCII is still stored whole (its units
+// make at least as many bytes), and the bytes past its ASCII start are
+// written over after.
+unsigned char* narrow_until(const char16_t*& p, const char16_t* stop, const char16_t* end,
+                            unsigned char* to) {
+  while (p < stop) {
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(-128);
+    while (stop - p >= 8) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(block, block));
+      // Two mask bits a unit; the ASCII start is the run of set pairs.
+      const auto ascii = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), _mm_setzero_si128())));
+      const unsigned plain = static_cast<unsigned>(std::countr_one(ascii)) / 2;
+      p += plain;
+      to += plain;
+      if (plain != 8) break;
+    }
+    if (p >= stop) break;
+#endif
+    if (*p < 0x80) {
+      *to++ = static_cast<unsigned char>(*p++);
+    } else {
+      to = put_non_ascii(p, end, to);
+    }
+  }
+  return to;
+}
+
 #if defined(__SSE2__)
 // Whether the eight units at `p` are all below 0x80.
 bool is_ascii_block(const char16_t* p) {
@@ -234,8 +296,7 @@ bool is_ascii_block(const char16_t* p) {
 }
 #endif
 
-// The number of bytes append_utf16_as_utf8 writes for `units`, so that the
-// output is sized once: a string cannot grow without clearing its new bytes.
+// The number of bytes append_utf16_as_utf8 writes for `units`.
 std::size_t utf8_length(std::u16string_view units) {
   std::size_t length = units.size();
   const char16_t* p = units.data();
@@ -260,51 +321,53 @@ std::size_t utf8_length(std::u16string_view units) {
   return length;
 }
 
+#if TESSALINE_BYTES32
+// Thirty-two units a step while they are ASCII; a block that is not goes
+// the narrower way.
+TESSALINE_BYTES32_TARGET unsigned char* narrow_wide(const char16_t* p, const char16_t* end,
+                                                    unsigned char* to) {
+  const __m256i high = _mm256_set1_epi16(-128);
+  while (end - p >= 32) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+    if (!_mm256_testz_si256(_mm256_or_si256(first, second), high)) {
+      to = narrow_until(p, p + 32, end, to);
+      continue;
+    }
+    // packus interleaves the 128-bit halves; the permute puts them in order.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), bytes);
+    p += 32;
+    to += 32;
+  }
+  return narrow_until(p, end, end, to);
+}
+#endif
+
 }  // namespace
 
-void append_utf16_as_utf8(std::u16string_view units, std::string& out) {
+void append_utf16_as_utf8(std::u16string_view units, ByteBuffer& out) {
+  // Three bytes a unit at most (a pair of units makes four). Room for that
+  // is reserved as it is unless it is as large as the C library maps afresh
+  // on every call: a long text is measured first, so that its room is not
+  // new pages each time.
+  constexpr std::size_t kMeasuredFrom = (std::size_t{32} << 20) / 3;
   const std::size_t start = out.size();
-  out.resize(start + utf8_length(units));
+  out.reserve(start + (units.size() < kMeasuredFrom ? 3 * units.size() : utf8_length(units)));
+  if (units.empty()) return;
   auto* to = reinterpret_cast<unsigned char*>(out.data() + start);
   const char16_t* p = units.data();
   const char16_t* const end = p + units.size();
-  while (p < end) {
-#if defined(__SSE2__)
-    // Eight units below 0x80 narrow to eight bytes at once.
-    while (end - p >= 8 && is_ascii_block(p)) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(block, block));
-      p += 8;
-      to += 8;
-    }
-    if (p == end) break;
-#endif
-    std::uint32_t code = *p++;
-    if (code < 0x80) {
-      *to++ = static_cast<unsigned char>(code);
-      continue;
-    }
-    if (code < 0x800) {
-      *to++ = static_cast<unsigned char>(0xC0 | code >> 6);
-      *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-      continue;
-    }
-    if (code >= 0xD800 && code <= 0xDFFF) {
-      if (code <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (*p++ - 0xDC00);
-        *to++ = static_cast<unsigned char>(0xF0 | code >> 18);
-        *to++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
-        *to++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-        *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        continue;
-      }
-      code = 0xFFFD;
-    }
-    *to++ = static_cast<unsigned char>(0xE0 | code >> 12);
-    *to++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-    *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+#if TESSALINE_BYTES32
+  if (simd::kHaveBytes32) {
+    to = narrow_wide(p, end, to);
+  } else {
+    to = narrow_until(p, end, end, to);
   }
-  out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(to) - out.data()));
+#else
+  to = narrow_until(p, end, end, to);
+#endif
+  out.set_size(static_cast<std::size_t>(reinterpret_cast<char*>(to) - out.data()));
 }
 
 }  // namespace tessaline::source

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "html/byte_buffer.h"
+
 namespace tessaline::source {
 
 bool is_ascii(std::string_view text);
@@ -34,7 +36,8 @@ std::optional<std::size_t> utf8_to_utf16_template_escaped(std::string_view utf8,
 bool utf8_to_utf16_in_place(char* data, std::size_t size, std::size_t plain, std::size_t units);
 
 // Appends the UTF-8 form of `units` to `out`; a surrogate that is not half
-// of a pair becomes U+FFFD, as the host writes such a string as UTF-8.
-void append_utf16_as_utf8(std::u16string_view units, std::string& out);
+// of a pair becomes U+FFFD, as the host writes such a string as UTF-8. May
+// throw std::bad_alloc; `out` is then as it was.
+void append_utf16_as_utf8(std::u16string_view units, ByteBuffer& out);
 
 }  // namespace tessaline::source

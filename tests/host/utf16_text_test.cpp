@@ -93,9 +93,10 @@ TEST(Utf16Text, TranscodesCharactersAtEveryOffset) {
 }
 
 std::string utf8_of(std::u16string_view units) {
-  std::string out = "kept:";
+  tessaline::ByteBuffer out;
+  out.append("kept:");
   append_utf16_as_utf8(units, out);
-  return out.substr(5);
+  return std::string(out.view().substr(5));
 }
 
 // The way back, as the host writes a string as UTF-8: pairs make one
@@ -124,12 +125,13 @@ TEST(Utf16Text, WritesUnitsAsUtf8AsTheHostDoes) {
   for (const Case& c : cases) {
     EXPECT_EQ(utf8_of(c.units), c.utf8) << testing::PrintToString(c.utf8);
   }
-  // Every character, and a lone surrogate, at every offset of the 8-unit
-  // blocks; a valid text goes there and back unchanged.
+  // Every character, and a lone surrogate, at every offset of the 8- and
+  // 32-unit blocks, a pair also across their ends; a valid text goes there
+  // and back unchanged.
   for (const std::u16string& unit : {std::u16string(u"é"), std::u16string(u"€"),
                                      std::u16string(u"\U0001F600"), std::u16string{0xDC00}}) {
-    for (std::size_t before = 0; before < 20; ++before) {
-      for (std::size_t after : {0, 1, 7, 8, 9, 20}) {
+    for (std::size_t before = 0; before < 70; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 20, 31, 32, 33, 64}) {
         const std::u16string units =
             std::u16string(before, u'a') + unit + std::u16string(after, u'b') + unit;
         const std::string utf8 = utf8_of(units);
