@@ -91,7 +91,7 @@ void append_slug(std::string_view text, std::string& out) {
 void HeadingSlugs::reserve(std::string_view id) {
   const std::size_t hash = std::hash<std::string_view>{}(id);
   const std::size_t position = find(id, hash);
-  if (table_[position].entry == kFree) take(position, id, hash);
+  if (tags_[position] == kFree) take(position, id, hash);
 }
 
 void HeadingSlugs::unique_slug(std::string_view text, std::string& slug) {
@@ -100,8 +100,8 @@ void HeadingSlugs::unique_slug(std::string_view text, std::string& slug) {
   if (slug.empty()) return;
   const std::size_t hash = std::hash<std::string_view>{}(slug);
   const std::size_t position = find(slug, hash);
-  if (table_[position].entry == kFree) return take(position, slug, hash);
-  Entry& base = entries_[table_[position].entry - 1];
+  if (tags_[position] == kFree) return take(position, slug, hash);
+  Entry& base = entries_[entry_of_[position]];
   const std::size_t base_size = slug.size();
   for (;;) {
     char digits[20];
@@ -112,18 +112,18 @@ void HeadingSlugs::unique_slug(std::string_view text, std::string& slug) {
     const std::size_t candidate_hash = std::hash<std::string_view>{}(slug);
     const std::size_t candidate = find(slug, candidate_hash);
     // `base` is not used again: taking may move the entries.
-    if (table_[candidate].entry == kFree) return take(candidate, slug, candidate_hash);
+    if (tags_[candidate] == kFree) return take(candidate, slug, candidate_hash);
   }
 }
 
 std::size_t HeadingSlugs::find(std::string_view id, std::size_t hash) const {
-  const std::size_t mask = table_.size() - 1;
-  const std::uint32_t tag = tag_of(hash);
+  const std::size_t mask = tags_.size() - 1;
+  const std::uint16_t tag = tag_of(hash);
   for (std::size_t position = hash & mask;; position = (position + 1) & mask) {
-    const Slot slot = table_[position];
-    if (slot.entry == kFree) return position;
-    if (slot.tag != tag) continue;
-    const Entry& entry = entries_[slot.entry - 1];
+    const std::uint16_t slot = tags_[position];
+    if (slot == kFree) return position;
+    if (slot != tag) continue;
+    const Entry& entry = entries_[entry_of_[position]];
     if (entry.hash == hash && std::string_view(texts_).substr(entry.offset, entry.size) == id) {
       return position;
     }
@@ -131,20 +131,23 @@ std::size_t HeadingSlugs::find(std::string_view id, std::size_t hash) const {
 }
 
 void HeadingSlugs::take(std::size_t position, std::string_view id, std::size_t hash) {
+  entry_of_[position] = static_cast<std::uint32_t>(entries_.size());
+  tags_[position] = tag_of(hash);
   entries_.push_back({texts_.size(), id.size(), hash, 0});
   texts_.append(id);
-  table_[position] = Slot{static_cast<std::uint32_t>(entries_.size()), tag_of(hash)};
-  if (entries_.size() * 2 > table_.size()) grow();
+  if (entries_.size() * 4 > tags_.size() * 3) grow();
 }
 
 void HeadingSlugs::grow() {
-  table_.assign(table_.size() * 2, Slot{kFree, 0});
-  const std::size_t mask = table_.size() - 1;
+  tags_.assign(tags_.size() * 2, kFree);
+  entry_of_.resize(tags_.size());
+  const std::size_t mask = tags_.size() - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const std::size_t hash = entries_[i].hash;
     std::size_t position = hash & mask;
-    while (table_[position].entry != kFree) position = (position + 1) & mask;
-    table_[position] = Slot{static_cast<std::uint32_t>(i + 1), tag_of(hash)};
+    while (tags_[position] != kFree) position = (position + 1) & mask;
+    tags_[position] = tag_of(hash);
+    entry_of_[position] = static_cast<std::uint32_t>(i);
   }
 }
 

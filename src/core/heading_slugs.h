@@ -30,30 +30,25 @@ class HeadingSlugs {
 
  private:
   // The taken identifiers: their texts one after the other in `texts_`,
-  // an entry each, and an open-addressed table at most half full. An entry
-  // keeps its hash, so growing the table hashes nothing again, and, for an
-  // identifier other headings' slugs were made from, the last suffix tried:
-  // suffixes only ever grow, so a document of n equal headings costs n
-  // lookups, not n squared.
+  // an entry each, and an open-addressed table at most three quarters
+  // full. An entry keeps its hash, so growing the table hashes nothing
+  // again, and, for an identifier other headings' slugs were made from, the
+  // last suffix tried: suffixes only ever grow, so a document of n equal
+  // headings costs n lookups, not n squared.
   struct Entry {
     std::size_t offset;
     std::size_t size;
     std::size_t hash;
     std::uint64_t last_suffix;
   };
-  // A slot holds the entry's number + 1 (kFree when empty) and the high
-  // bits of its hash, so that a probe passes other identifiers without
-  // reading their entries: most slugs are new, and their lookups then touch
-  // the table only.
-  struct Slot {
-    std::uint32_t entry;
-    std::uint32_t tag;
-  };
-  static constexpr std::uint32_t kFree = 0;
-  // Bits the slot's position (the hash's low bits) does not already give,
-  // for a 32-bit hash as well.
-  static std::uint32_t tag_of(std::size_t hash) {
-    return static_cast<std::uint32_t>((hash * std::uint64_t{0x9E3779B97F4A7C15}) >> 32);
+  // The table is probed by its tags alone: two bytes a slot, 0 for a free
+  // one, so that the table of a document's few thousand headings stays in
+  // the cache while the conversion streams through the document between
+  // two headings. A slot's entry number is read only when its tag matches.
+  static constexpr std::uint16_t kFree = 0;
+  static std::uint16_t tag_of(std::size_t hash) {
+    const auto tag = static_cast<std::uint16_t>((hash * std::uint64_t{0x9E3779B97F4A7C15}) >> 48);
+    return tag == kFree ? 1 : tag;
   }
 
   // The table position of `id`, or of the free slot where it would go.
@@ -64,7 +59,8 @@ class HeadingSlugs {
 
   std::string texts_;
   std::vector<Entry> entries_;
-  std::vector<Slot> table_ = std::vector<Slot>(64, Slot{kFree, 0});
+  std::vector<std::uint16_t> tags_ = std::vector<std::uint16_t>(64, kFree);
+  std::vector<std::uint32_t> entry_of_ = std::vector<std::uint32_t>(64, 0);  // by slot
 };
 
 }  // namespace tessaline
