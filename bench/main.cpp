@@ -309,6 +309,23 @@ int run(const Settings& settings) {
                 *addon_load_kib / 1024.0);
   }
 
+  // The fixed cost of a conversion: an empty document, best of many runs.
+  {
+    std::string line =
+        "fixed cost of one in-process conversion of an empty document (best of many):";
+    for (const char* name : {"tessaline (plain)", "md4c (CommonMark)"}) {
+      for (const Converter& converter : in_process_converters()) {
+        if (std::string_view(converter.name) != name) continue;
+        const Cell cell = cell_of(time_conversion(settings.min_runs, settings.min_total_seconds,
+                                                  settings.timeout_seconds, "", converter.convert));
+        line += std::string(" ") + name + " " +
+                (cell.ok() ? fixed(cell.seconds * 1e6, 3) + " µs" : cell.failure) + ";";
+      }
+    }
+    line.back() = '\n';
+    std::fputs(line.c_str(), stdout);
+  }
+
   // The targets, corpus by corpus.
   const LoadedCorpora corpora = load_corpora(documents, settings.synthetic_bytes);
   if (!corpora.error.empty()) std::printf("note: %s\n", corpora.error.c_str());

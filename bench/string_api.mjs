@@ -11,6 +11,7 @@
 // markdownToHtml call on the Node.js docs, and what headingIds and the
 // headings list each add to the same call without them. Medians of rounds in which all
 // the calls of a table take turns (bench/rounds.mjs).
+// Table 3: the fixed cost of a call, on an empty document.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -94,6 +95,26 @@ try {
   console.log(`\nOptions on the Node.js docs (${(Buffer.byteLength(docs) / 1e6).toFixed(2)} MB, extended dialect), medians of ${rounds} rounds`);
   console.log('(× = time of the call / time of markdownToHtml with default options; added = time of the call / time of the call without the option; target: added at most 1.10)');
   console.log(markdownTable(['call', 'MB/s', '×', 'added', 'target'], optionRows));
+
+  // What a call costs whatever its input: an empty document, timed in
+  // batches so that the clock's own cost does not count.
+  const empty = path.join(dir, 'empty.md');
+  writeFileSync(empty, '');
+  const batch = 1000;
+  const batched = (call) => () => {
+    for (let i = 0; i < batch; i++) call();
+  };
+  const fixed = await medianSeconds(
+    {
+      'processMarkdown (an empty file)': batched(() => addon.processMarkdown(empty, false)),
+      "markdownToHtml('')": batched(() => addon.markdownToHtml('')),
+      "renderMarkdown('')": batched(() => addon.renderMarkdown('')),
+    },
+    values.quick ? 2 : 31,
+  );
+  console.log(`\nFixed cost of one call on an empty document, medians of ${rounds} rounds of ${batch} calls`);
+  console.log(markdownTable(['call', 'µs a call'],
+    Object.entries(fixed).map(([name, seconds]) => [name, (seconds / batch * 1e6).toFixed(2)])));
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }
