@@ -54,8 +54,8 @@ void NulFreeEvents::feed(std::span<const RenderEvent> batch, Origin origin) {
 
 void NulFreeEvents::forget_inline() {
   inline_copies_.texts.reset();
-  inline_copies_.details.clear();
-  inline_copies_.decorations.clear();
+  if (inline_copies_.details) inline_copies_.details->clear();
+  if (inline_copies_.decorations) inline_copies_.decorations->clear();
 }
 
 std::span<const RenderEvent> NulFreeEvents::next_batch() {
@@ -123,13 +123,15 @@ std::string_view NulFreeEvents::owned(std::string_view text, Copies& copies) {
 
 const EventDetail* NulFreeEvents::owned(const EventDetail* detail, Copies& copies) {
   if (detail == nullptr || !detail_holds_nul(*detail)) return detail;
-  EventDetail& copy = copies.details.emplace_back(*detail);
+  if (!copies.details) copies.details.emplace();
+  EventDetail& copy = copies.details->emplace_back(*detail);
   copy.destination = owned(detail->destination, copies);
   copy.title = owned(detail->title, copies);
   copy.reference_label = owned(detail->reference_label, copies);
   copy.info_string = owned(detail->info_string, copies);
   if (detail->heading != nullptr) {
-    HeadingDecoration& decoration = copies.decorations.emplace_back(*detail->heading);
+    if (!copies.decorations) copies.decorations.emplace();
+    HeadingDecoration& decoration = copies.decorations->emplace_back(*detail->heading);
     if (decoration.id) decoration.id = owned(*decoration.id, copies);
     for (std::string_view& name : decoration.classes) name = owned(name, copies);
     for (HeadingAttribute& attribute : decoration.attributes) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,12 @@ class NulFreeEvents {
   void forget_inline();
 
  private:
+  // Made on the first copy: a deque allocates as it is made, and most
+  // documents have no NUL.
   struct Copies {
     TextArena texts;
-    std::deque<EventDetail> details;
-    std::deque<HeadingDecoration> decorations;
+    std::optional<std::deque<EventDetail>> details;
+    std::optional<std::deque<HeadingDecoration>> decorations;
   };
   // Adds the pieces of a Text or RawHtml event from offset_ on, as long as
   // the batch has room; true once the event is done.
