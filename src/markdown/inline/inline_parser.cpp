@@ -69,6 +69,17 @@ struct VectorSearch {
 };
 #endif
 
+#if TESSALINE_BYTES32
+// The same search thirty-two bytes at a time, where the machine has AVX2.
+template <bool Tilde>
+struct WideVectorSearch {
+  TESSALINE_BYTES32_TARGET static std::size_t next(std::string_view text, std::size_t pos,
+                                                   bool tilde) {
+    return find_special_in_wide_vectors(text, pos, Tilde || tilde);
+  }
+};
+#endif
+
 }  // namespace
 
 void InlineParserState::scan() {
@@ -80,6 +91,16 @@ void InlineParserState::scan() {
     pos = find_special(text, 0, strikethrough);
   }
   searched = {};
+#if TESSALINE_BYTES32
+  if (simd::kHaveBytes32 && text.size() >= 16) {
+    if (strikethrough) {
+      scan_with_wide_vectors<true>(pos);
+    } else {
+      scan_with_wide_vectors<false>(pos);
+    }
+    return;
+  }
+#endif
 #if TESSALINE_BYTES16
   if (simd::kHaveLookup16 && text.size() >= 16) {
     if (strikethrough) {
@@ -108,6 +129,14 @@ template <bool Tilde>
 [[gnu::flatten]] TESSALINE_LOOKUP16_TARGET void InlineParserState::scan_with_vectors(
     std::size_t pos) {
   scan_from<VectorSearch<Tilde>>(pos);
+}
+#endif
+
+#if TESSALINE_BYTES32
+template <bool Tilde>
+[[gnu::flatten]] TESSALINE_BYTES32_TARGET void InlineParserState::scan_with_wide_vectors(
+    std::size_t pos) {
+  scan_from<WideVectorSearch<Tilde>>(pos);
 }
 #endif
 

@@ -172,6 +172,10 @@ class InlineParserState {
   template <bool Tilde>
   TESSALINE_LOOKUP16_TARGET void scan_with_vectors(std::size_t pos);
 #endif
+#if TESSALINE_BYTES32
+  template <bool Tilde>
+  TESSALINE_BYTES32_TARGET void scan_with_wide_vectors(std::size_t pos);
+#endif
   void flush_text(std::size_t end) {
     if (end <= run_start) return;
     // Text right after a delimiter run is kept with the run.
