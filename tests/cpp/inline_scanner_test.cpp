@@ -60,6 +60,12 @@ TEST(InlineScannerTest, SearchesAgreeWithAPlainLoop) {
                 << "length " << length << " stop at " << at << " from " << pos;
             ASSERT_EQ(find_backtick_or_line_ending(text, pos), first_of(text, pos, kCodeStops))
                 << "length " << length << " stop at " << at << " from " << pos;
+            if (pos == 0) {
+              ASSERT_EQ(first_special(text, false), first_of(text, 0, kSpecial))
+                  << "length " << length << " stop at " << at;
+              ASSERT_EQ(first_special(text, true), first_of(text, 0, kSpecialWithTilde))
+                  << "length " << length << " stop at " << at;
+            }
 #if TESSALINE_BYTES16
             if (simd::kHaveLookup16 && length >= 16) {
               ASSERT_EQ(vector_search(text, pos, false), first_of(text, pos, kSpecial))
