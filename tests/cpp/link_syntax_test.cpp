@@ -156,6 +156,32 @@ TEST(LinkSyntaxTest, NormalizedLabelIsLoweredAndCollapsedAtEachOffset) {
   EXPECT_EQ(out, "foo bar baz quux-quux_0123456789");
 }
 
+// A bracket-free label is a plain one without "[", "]" or "\\": each byte
+// at each offset of labels around the vector widths, lowered as the plain
+// form lowers it.
+TEST(LinkSyntaxTest, BracketFreeLabelIsAPlainLabelWithoutBrackets) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool bracket = c == '[' || c == ']' || c == '\\';
+    for (const std::size_t length : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33}) {
+      for (std::size_t offset = 0; offset < length; ++offset) {
+        std::string label(length, 'Q');
+        label[offset] = c;
+        char plain[64];
+        char bracket_free[64];
+        const bool is_plain = lower_plain_label(label, plain);
+        const bool is_bracket_free = lower_bracket_free_label(label, bracket_free);
+        ASSERT_EQ(is_bracket_free, is_plain && !bracket)
+            << "byte " << byte << " offset " << offset << " length " << length;
+        if (is_bracket_free) {
+          ASSERT_EQ(std::string_view(bracket_free, length), std::string_view(plain, length))
+              << "byte " << byte << " offset " << offset << " length " << length;
+        }
+      }
+    }
+  }
+}
+
 // Words of printable ASCII with single spaces between them go in sixteen
 // bytes at a time (or two overlapping halves of eight): a second space, a
 // space at either end or any other byte, wherever it falls among those

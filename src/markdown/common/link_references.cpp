@@ -105,6 +105,11 @@ const LinkReference* LinkReferences::find(std::string_view label) const {
     append_normalized_label(normalized, label);
     key = normalized;
   }
+  return find_normalized(key);
+}
+
+const LinkReference* LinkReferences::find_normalized(std::string_view key) const {
+  if (entries_.empty()) return nullptr;
   const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
   const Slot& slot = slots_[probe(key, hash)];
   return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].reference;

@@ -283,6 +283,8 @@ class InlineParserState {
   bool try_inline_link(std::size_t after, std::size_t& end, std::string_view& destination,
                        std::string_view& title);
   const LinkReference* lookup_reference(std::string_view label);
+  const LinkReference* lookup_normalized_reference(std::string_view key);
+  const LinkReference* charge_reference(const LinkReference* ref);
   void make_link(const Bracket& opener, std::size_t close_pos, LinkKind kind,
                  std::string_view destination, std::string_view title,
                  std::string_view reference_label);
