@@ -304,6 +304,38 @@ template <bool quotes>
 void escape_into_buffer(OutputBuffer& out, std::string_view text, const EntityTable& table) {
   const std::size_t size = text.size();
   if (size >= 16) {
+    // Most texts of sixteen to 64 bytes (code lines, code spans, the words
+    // between inline elements) have nothing to replace: two or four
+    // vectors that overlap cover them, and when none has a hit they are
+    // stored as they are, without the call and set-up of the long loop.
+    if (size <= 64 && out.room_left() >= size) {
+      const char* const data = text.data();
+      const std::size_t last = size - 16;
+      const simd::Bytes16 head = simd::load16(data);
+      const simd::Bytes16 tail = simd::load16(data + last);
+      if (size <= 32) {
+        if ((entity_mask<quotes>(head) | entity_mask<quotes>(tail)) == 0) {
+          char* const to = out.reserve(0);
+          simd::store16(to, head);
+          simd::store16(to + last, tail);
+          return out.commit(to + size);
+        }
+      } else {
+        // The first and the last 32 bytes.
+        const std::size_t middle = size - 32;
+        const simd::Bytes16 second = simd::load16(data + 16);
+        const simd::Bytes16 third = simd::load16(data + middle);
+        if ((entity_mask<quotes>(head) | entity_mask<quotes>(second) | entity_mask<quotes>(third) |
+             entity_mask<quotes>(tail)) == 0) {
+          char* const to = out.reserve(0);
+          simd::store16(to, head);
+          simd::store16(to + 16, second);
+          simd::store16(to + middle, third);
+          simd::store16(to + last, tail);
+          return out.commit(to + size);
+        }
+      }
+    }
     // With room for the worst case of the whole text, which the add-on's
     // buffer mostly has, the loop tests no room; the form that does is
     // apart, so that this one keeps no registers across a call.

@@ -48,6 +48,8 @@ inline Bytes16 operator|(Bytes16 a, Bytes16 b) { return {_mm_or_si128(a.v, b.v)}
 inline Bytes16 operator&(Bytes16 a, Bytes16 b) { return {_mm_and_si128(a.v, b.v)}; }
 // Lane by lane, modulo 256.
 inline Bytes16 operator-(Bytes16 a, Bytes16 b) { return {_mm_sub_epi8(a.v, b.v)}; }
+// All ones in the lanes where a < b as signed bytes, zero in the others.
+inline Bytes16 less_signed(Bytes16 a, Bytes16 b) { return {_mm_cmplt_epi8(a.v, b.v)}; }
 // Bit i is the high bit of lane i: for a comparison, whether lane i matched.
 inline unsigned lane_bits(Bytes16 a) { return static_cast<unsigned>(_mm_movemask_epi8(a.v)); }
 // Each lane shifted right by four: its high nibble.
@@ -91,6 +93,7 @@ inline Bytes16 operator==(Bytes16 a, Bytes16 b) { return {wasm_i8x16_eq(a.v, b.v
 inline Bytes16 operator|(Bytes16 a, Bytes16 b) { return {wasm_v128_or(a.v, b.v)}; }
 inline Bytes16 operator&(Bytes16 a, Bytes16 b) { return {wasm_v128_and(a.v, b.v)}; }
 inline Bytes16 operator-(Bytes16 a, Bytes16 b) { return {wasm_i8x16_sub(a.v, b.v)}; }
+inline Bytes16 less_signed(Bytes16 a, Bytes16 b) { return {wasm_i8x16_lt(a.v, b.v)}; }
 inline unsigned lane_bits(Bytes16 a) { return static_cast<unsigned>(wasm_i8x16_bitmask(a.v)); }
 inline Bytes16 high_nibbles(Bytes16 a) { return {wasm_u8x16_shr(a.v, 4)}; }
 inline unsigned sum_lanes(Bytes16 a) {
@@ -149,6 +152,11 @@ inline Bytes16 operator&(Bytes16 a, Bytes16 b) {
 }
 inline Bytes16 operator-(Bytes16 a, Bytes16 b) {
   return each_lane(a, b, [](unsigned x, unsigned y) { return x - y; });
+}
+inline Bytes16 less_signed(Bytes16 a, Bytes16 b) {
+  return each_lane(a, b, [](unsigned x, unsigned y) {
+    return static_cast<std::int8_t>(x) < static_cast<std::int8_t>(y) ? 0xFF : 0;
+  });
 }
 inline unsigned lane_bits(Bytes16 a) {
   unsigned bits = 0;

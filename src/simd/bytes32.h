@@ -63,6 +63,17 @@ TESSALINE_BYTES32_TARGET inline unsigned sum_lanes(Bytes32 a) {
 TESSALINE_BYTES32_TARGET inline unsigned lane_bits(Bytes32 a) {
   return static_cast<unsigned>(_mm256_movemask_epi8(a.v));
 }
+// The lanes shifted right by four bits as 16-bit lanes: the high nibble of
+// each byte is in its low four bits, under bits of its neighbour.
+TESSALINE_BYTES32_TARGET inline Bytes32 shift_right4(Bytes32 a) {
+  return {_mm256_srli_epi16(a.v, 4)};
+}
+// Lane i of the result is table[index[i]] from the table's half that holds
+// lane i, for indices 0 to 15: with the same table in both halves, a
+// lookup16 of 32 lanes.
+TESSALINE_BYTES32_TARGET inline Bytes32 lookup32(Bytes32 table, Bytes32 index) {
+  return {_mm256_shuffle_epi8(table.v, index.v)};
+}
 
 inline bool bytes32_supported() {
   __builtin_cpu_init();

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "simd/bytes16.h"
+#include "simd/bytes32.h"
 
 namespace tessaline::simd {
 
@@ -98,6 +99,59 @@ TESSALINE_LOOKUP16_TARGET inline std::size_t find_by_set(const char* s, std::siz
   // with the bytes already searched shifted out.
   if (pos < n) {
     const unsigned bits = hit_bits<members>(s + n - 16, tables) >> (pos - (n - 16));
+    return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
+  }
+  return pos;
+}
+
+#endif
+
+#if TESSALINE_BYTES32
+
+// A set's two tables, each in both halves of a 32-byte vector, made at
+// compile time: a search loads them as they are, where broadcasting the
+// sixteen-byte tables would cost a few instructions at every search.
+struct WideNibbleSet {
+  alignas(32) std::array<std::uint8_t, 32> low{};
+  alignas(32) std::array<std::uint8_t, 32> high{};
+  alignas(32) std::array<std::uint8_t, 32> nibble_mask{};  // 0x0F in every lane
+};
+
+constexpr WideNibbleSet widen(const NibbleSet& set) {
+  WideNibbleSet wide;
+  for (std::size_t i = 0; i < 32; ++i) {
+    wide.low[i] = set.low[i % 16];
+    wide.high[i] = set.high[i % 16];
+    wide.nibble_mask[i] = 0x0F;
+  }
+  return wide;
+}
+
+// member_bits for 32 bytes.
+TESSALINE_BYTES32_TARGET inline unsigned member_bits32(const char* s, const WideNibbleSet& set) {
+  const Bytes32 v = load32(s);
+  const Bytes32 mask = load32(set.nibble_mask.data());
+  const Bytes32 lo = lookup32(load32(set.low.data()), v & mask);
+  const Bytes32 hi = lookup32(load32(set.high.data()), shift_right4(v) & mask);
+  return ~lane_bits((lo & hi) == zero32());
+}
+
+// find_by_set<true> thirty-two bytes at a time; `wide` is widen(set).
+// Texts shorter than 32 bytes take the sixteen-byte search, and like it
+// this one leaves texts shorter than sixteen bytes to the caller. Only
+// where kHaveBytes32 holds.
+TESSALINE_BYTES32_TARGET inline std::size_t find_by_set32(const char* s, std::size_t pos,
+                                                          std::size_t n, const NibbleSet& set,
+                                                          const WideNibbleSet& wide) {
+  if (n < 32) return find_by_set<true>(s, pos, n, set);
+  while (pos + 32 <= n) {
+    const unsigned bits = member_bits32(s + pos, wide);
+    if (bits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(bits));
+    pos += 32;
+  }
+  // As in find_by_set: one vector that ends at the end of the text.
+  if (pos < n) {
+    const unsigned bits = member_bits32(s + n - 32, wide) >> (pos - (n - 32));
     return bits != 0 ? pos + static_cast<std::size_t>(__builtin_ctz(bits)) : n;
   }
   return pos;

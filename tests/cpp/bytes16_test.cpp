@@ -39,6 +39,7 @@ TEST(Bytes16Test, LaneOperationsMatchTheirMeaning) {
     const Lanes either = lanes_of(va | vb);
     const Lanes both = lanes_of(va & vb);
     const Lanes difference = lanes_of(va - vb);
+    const Lanes less = lanes_of(less_signed(va, vb));
     const Lanes high = lanes_of(high_nibbles(va));
     unsigned sign_bits = 0;
     unsigned sum = 0;
@@ -47,6 +48,8 @@ TEST(Bytes16Test, LaneOperationsMatchTheirMeaning) {
       EXPECT_EQ(either[i], a[i] | b[i]) << "lane " << i;
       EXPECT_EQ(both[i], a[i] & b[i]) << "lane " << i;
       EXPECT_EQ(difference[i], static_cast<std::uint8_t>(a[i] - b[i])) << "lane " << i;
+      EXPECT_EQ(less[i], static_cast<std::int8_t>(a[i]) < static_cast<std::int8_t>(b[i]) ? 0xFF : 0)
+          << "lane " << i;
       EXPECT_EQ(high[i], a[i] >> 4) << "lane " << i;
       sign_bits |= (a[i] >> 7u) << i;
       sum += a[i];

@@ -176,7 +176,8 @@ TEST(EscapeUrl, EachByteAtEachOffset) {
 
 // Every byte except the five HTML-special ones passes both HTML modes, at
 // every offset of texts shorter than a vector (tested in one vector made of
-// two overlapping pieces), of one vector and of more, so the fast scans
+// two overlapping pieces), of one vector, of the two and four overlapping
+// vectors that cover texts up to 64 bytes, and of more, so the fast scans
 // cannot skip or invent a replacement.
 TEST(EscapeHtml, EachByteAtEachOffset) {
   for (int byte = 0; byte < 256; ++byte) {
@@ -202,7 +203,8 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
         break;
     }
     const std::string single(1, c);
-    for (const std::size_t length : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40}) {
+    for (const std::size_t length :
+         {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 48, 63, 64, 65}) {
       for (std::size_t offset = 0; offset < length; ++offset) {
         std::string input(length, 'x');
         input[offset] = c;
@@ -228,10 +230,10 @@ TEST(EscapeHtml, EachByteAtEachOffset) {
 }
 
 // Two special bytes at every pair of positions in texts of every length up
-// to 40: the scan's last vector load overlaps bytes it has already passed,
-// and must neither repeat the first replacement nor miss the second.
+// to 66: the scan's vector loads overlap bytes already passed, and must
+// neither repeat the first replacement nor miss the second.
 TEST(EscapeHtml, TwoReplacementsAtEveryPairOfPositions) {
-  for (std::size_t length = 2; length <= 40; ++length) {
+  for (std::size_t length = 2; length <= 66; ++length) {
     for (std::size_t first = 0; first < length; ++first) {
       for (std::size_t second = first + 1; second < length; ++second) {
         std::string input(length, 'x');

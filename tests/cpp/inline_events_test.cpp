@@ -119,6 +119,12 @@ TEST_P(InlineEventsTest, YieldsEvents) {
   DocumentContext document(c.content, MarkdownOptions::extended());
   document.references.add("Ref", "/r", "T");
   document.references.add("other", "/o", "");
+  document.references.add("A longer label of words", "/l", "");
+  document.references.add("x\\]y", "/e", "");
+  // Labels no link text can have: the "]" or "[" in a code span still ends
+  // or breaks the label.
+  document.references.add("a `]` b", "/no", "");
+  document.references.add("a `[` b", "/no", "");
   document.footnote_labels.insert("n");
   InlineParser parser(document);
   std::vector<RenderEvent> events;
@@ -139,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "open link collapsed dest=/r title=T label=ref\ntext(ref)\nclose link\n"},
         EventCase{"shortcut", "[Other]",
                   "open link shortcut dest=/o title= label=Other\ntext(Other)\nclose link\n"},
+        EventCase{"collapsed_long_label", "[a LONGER label of Words][]",
+                  "open link collapsed dest=/l title= label=a LONGER label of Words\n"
+                  "text(a LONGER label of Words)\nclose link\n"},
+        EventCase{"shortcut_escaped_bracket", "[X\\]y]",
+                  "open link shortcut dest=/e title= label=X\\]y\ntext(X]y)\nclose link\n"},
+        EventCase{"shortcut_bracket_in_code_span", "[a `]` b]", "text([a )\ncode(])\ntext( b])\n"},
+        EventCase{"shortcut_open_bracket_in_code_span", "[a `[` b]",
+                  "text([a )\ncode([)\ntext( b])\n"},
         EventCase{"image_full", "![*x*][ref]",
                   "open image full dest=/r title=T label=ref\nopen em\ntext(x)\n"
                   "close em\nclose image\n"},

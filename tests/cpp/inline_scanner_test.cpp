@@ -1,5 +1,5 @@
 // The byte searches of the inline pass against a plain loop: every text
-// length around the vector width, every start, one stop byte at every
+// length around the vector widths, every start, one stop byte at every
 // offset (or none), so that the vector body and the tail read exactly the
 // bytes they should.
 #include "markdown/inline/inline_scanner.h"
@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaline::markdown {
 namespace {
@@ -17,6 +18,12 @@ namespace {
 TESSALINE_LOOKUP16_TARGET std::size_t vector_search(std::string_view text, std::size_t pos,
                                                     bool tilde) {
   return find_special_in_vectors(text, pos, tilde);
+}
+#endif
+#if TESSALINE_BYTES32
+TESSALINE_BYTES32_TARGET std::size_t wide_vector_search(std::string_view text, std::size_t pos,
+                                                        bool tilde) {
+  return find_special_in_wide_vectors(text, pos, tilde);
 }
 #endif
 
@@ -35,7 +42,12 @@ TEST(InlineScannerTest, SearchesAgreeWithAPlainLoop) {
   const std::string others =
       "a~Z^\x0b\x1a{\xe2\x80\x8c"
       "0";
-  for (std::size_t length = 0; length <= 50; ++length) {
+  // Every length up to 50, and some around two rounds of the 32-byte
+  // search and its tail.
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length <= 50; ++length) lengths.push_back(length);
+  for (const std::size_t length : {63, 64, 65, 79}) lengths.push_back(length);
+  for (const std::size_t length : lengths) {
     for (const char filler : others) {
       for (std::size_t at = 0; at <= length; ++at) {
         for (const char stop : stops) {
@@ -48,11 +60,25 @@ TEST(InlineScannerTest, SearchesAgreeWithAPlainLoop) {
                 << "length " << length << " stop at " << at << " from " << pos;
             ASSERT_EQ(find_backtick_or_line_ending(text, pos), first_of(text, pos, kCodeStops))
                 << "length " << length << " stop at " << at << " from " << pos;
+            if (pos == 0) {
+              ASSERT_EQ(first_special(text, false), first_of(text, 0, kSpecial))
+                  << "length " << length << " stop at " << at;
+              ASSERT_EQ(first_special(text, true), first_of(text, 0, kSpecialWithTilde))
+                  << "length " << length << " stop at " << at;
+            }
 #if TESSALINE_BYTES16
             if (simd::kHaveLookup16 && length >= 16) {
               ASSERT_EQ(vector_search(text, pos, false), first_of(text, pos, kSpecial))
                   << "length " << length << " stop at " << at << " from " << pos;
               ASSERT_EQ(vector_search(text, pos, true), first_of(text, pos, kSpecialWithTilde))
+                  << "length " << length << " stop at " << at << " from " << pos;
+            }
+#endif
+#if TESSALINE_BYTES32
+            if (simd::kHaveBytes32 && length >= 16) {
+              ASSERT_EQ(wide_vector_search(text, pos, false), first_of(text, pos, kSpecial))
+                  << "length " << length << " stop at " << at << " from " << pos;
+              ASSERT_EQ(wide_vector_search(text, pos, true), first_of(text, pos, kSpecialWithTilde))
                   << "length " << length << " stop at " << at << " from " << pos;
             }
 #endif

@@ -33,6 +33,11 @@ TEST(LinkReferencesTest, EachWrittenFormOfALabelFindsItsDefinition) {
       ASSERT_NE(found, nullptr) << "length " << length << " [" << form << "]";
       EXPECT_EQ(found->destination, "/first") << "length " << length;
     }
+    // The label is its own normalised form.
+    const LinkReference* normalized = references.find_normalized(label);
+    ASSERT_NE(normalized, nullptr) << "length " << length;
+    EXPECT_EQ(normalized->destination, "/first") << "length " << length;
+    EXPECT_EQ(references.find_normalized(upper), nullptr) << "length " << length;
     std::string last_changed = label;
     last_changed.back() = last_changed.back() == 'q' ? 'r' : 'q';
     EXPECT_EQ(references.find(last_changed), nullptr) << "length " << length;

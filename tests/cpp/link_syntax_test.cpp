@@ -132,7 +132,7 @@ TEST(LinkSyntaxTest, NormalizedLabelIsLoweredAndCollapsedAtEachOffset) {
   for (int byte = 1; byte < 128; ++byte) {
     const char c = static_cast<char>(byte);
     const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    for (const std::size_t length : {1, 15, 16, 17, 33}) {
+    for (const std::size_t length : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33}) {
       for (std::size_t offset = 0; offset < length; ++offset) {
         std::string label(length, 'Q');
         label[offset] = c;
@@ -156,13 +156,40 @@ TEST(LinkSyntaxTest, NormalizedLabelIsLoweredAndCollapsedAtEachOffset) {
   EXPECT_EQ(out, "foo bar baz quux-quux_0123456789");
 }
 
-// Words of printable ASCII with single spaces between them go in eight
-// bytes at a time: a second space, a space at either end or any other
-// byte, wherever it falls among those words, must still be read as
-// written, and what is appended goes after what `out` held.
+// A bracket-free label is a plain one without "[", "]" or "\\": each byte
+// at each offset of labels around the vector widths, lowered as the plain
+// form lowers it.
+TEST(LinkSyntaxTest, BracketFreeLabelIsAPlainLabelWithoutBrackets) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool bracket = c == '[' || c == ']' || c == '\\';
+    for (const std::size_t length : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33}) {
+      for (std::size_t offset = 0; offset < length; ++offset) {
+        std::string label(length, 'Q');
+        label[offset] = c;
+        char plain[64];
+        char bracket_free[64];
+        const bool is_plain = lower_plain_label(label, plain);
+        const bool is_bracket_free = lower_bracket_free_label(label, bracket_free);
+        ASSERT_EQ(is_bracket_free, is_plain && !bracket)
+            << "byte " << byte << " offset " << offset << " length " << length;
+        if (is_bracket_free) {
+          ASSERT_EQ(std::string_view(bracket_free, length), std::string_view(plain, length))
+              << "byte " << byte << " offset " << offset << " length " << length;
+        }
+      }
+    }
+  }
+}
+
+// Words of printable ASCII with single spaces between them go in sixteen
+// bytes at a time (or two overlapping halves of eight): a second space, a
+// space at either end or any other byte, wherever it falls among those
+// words, across a chunk boundary too, must still be read as written, and
+// what is appended goes after what `out` held.
 TEST(LinkSyntaxTest, NormalizedLabelCollapsesBlankPairsAtEachOffset) {
   for (const std::string_view pair : {"  ", " \t", "\t ", " \n"}) {
-    for (std::size_t length = 2; length <= 26; ++length) {
+    for (std::size_t length = 2; length <= 50; ++length) {
       for (std::size_t offset = 0; offset + 2 <= length; ++offset) {
         std::string label;
         for (std::size_t k = 0; k < length; ++k) label += static_cast<char>('A' + k % 26);

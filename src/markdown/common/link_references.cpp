@@ -39,6 +39,37 @@ std::uint64_t hash_key(std::string_view key) {
   return h ^ (h >> 32);
 }
 
+// Whether the `size` bytes at `a` and at `b` are the same. Keys are short:
+// words compared in place cost less than the call into memcmp, and keep
+// the probe free of calls.
+bool same_bytes(const char* a, const char* b, std::size_t size) {
+  auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (word(a + i) != word(b + i)) return false;
+    }
+    // The last word ends at the end of the keys, over bytes compared before.
+    return word(a + size - 8) == word(b + size - 8);
+  }
+  if (size >= 4) {
+    std::uint32_t x[2];
+    std::uint32_t y[2];
+    std::memcpy(&x[0], a, 4);
+    std::memcpy(&x[1], a + size - 4, 4);
+    std::memcpy(&y[0], b, 4);
+    std::memcpy(&y[1], b + size - 4, 4);
+    return x[0] == y[0] && x[1] == y[1];
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::size_t LinkReferences::probe(std::string_view key, std::uint32_t hash) const {
@@ -47,7 +78,10 @@ std::size_t LinkReferences::probe(std::string_view key, std::uint32_t hash) cons
   for (;;) {
     const Slot& slot = slots_[i];
     if (slot.entry == 0) return i;
-    if (slot.hash == hash && entries_[slot.entry - 1].key == key) return i;
+    if (slot.hash == hash) {
+      const std::string_view other = entries_[slot.entry - 1].key;
+      if (other.size() == key.size() && same_bytes(other.data(), key.data(), key.size())) return i;
+    }
     i = (i + 1) & mask;
   }
 }
@@ -105,6 +139,11 @@ const LinkReference* LinkReferences::find(std::string_view label) const {
     append_normalized_label(normalized, label);
     key = normalized;
   }
+  return find_normalized(key);
+}
+
+const LinkReference* LinkReferences::find_normalized(std::string_view key) const {
+  if (entries_.empty()) return nullptr;
   const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
   const Slot& slot = slots_[probe(key, hash)];
   return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].reference;

@@ -39,6 +39,8 @@ class LinkReferences {
 
   // The definition whose label matches `label` (as written), or null.
   const LinkReference* find(std::string_view label) const;
+  // The same for a label already normalised (append_normalized_label).
+  const LinkReference* find_normalized(std::string_view key) const;
 
   bool empty() const { return entries_.empty(); }
 

@@ -243,6 +243,68 @@ void append_resolved(std::string& out, std::string_view raw) {
 
 namespace {
 
+#if TESSALINE_BYTES16
+// Sixteen label bytes: the bits of those below 0x20 or from 0x80 on, and
+// with `bracket_free` of "[", "]" and "\\" too (`odd`), the bits of the
+// spaces, and the bytes with "A" to "Z" lowered.
+struct LabelChunk {
+  unsigned odd;
+  unsigned spaces;
+  simd::Bytes16 lowered;
+};
+
+template <bool bracket_free>
+LabelChunk read_label_chunk(simd::Bytes16 v) {
+  using namespace simd;
+  // As signed bytes, those from 0x80 on are below 0x20 too.
+  Bytes16 odd_lanes = less_signed(v, splat16(' '));
+  if constexpr (bracket_free) {
+    odd_lanes = odd_lanes | (v == splat16('[')) | (v == splat16(']')) | (v == splat16('\\'));
+  }
+  const unsigned odd = lane_bits(odd_lanes);
+  const unsigned spaces = lane_bits(v == splat16(' '));
+  // "A" to "Z" moved to the bottom of the signed range: -128 to -103.
+  const Bytes16 upper = less_signed(v - splat16(static_cast<char>('A' + 0x80)),
+                                    splat16(static_cast<char>(-128 + 26)));
+  return {odd, spaces, v | (upper & splat16(0x20))};
+}
+
+// lower_label for labels of eight bytes or more.
+template <bool bracket_free>
+bool lower_label_in_vectors(const char* from, std::size_t n, char* to) {
+  if (n < 16) {
+    // Two overlapping halves in one vector: bytes [0, 8) and [n - 8, n).
+    // A pair of spaces lies within one half, but for bits 7 and 8, which
+    // are not neighbours in the label.
+    std::uint64_t low;
+    std::uint64_t high;
+    std::memcpy(&low, from, 8);
+    std::memcpy(&high, from + n - 8, 8);
+    const LabelChunk chunk = read_label_chunk<bracket_free>(simd::make16(low, high));
+    if (chunk.odd != 0 || (chunk.spaces & (chunk.spaces >> 1) & ~0x80u) != 0) return false;
+    char lowered[16];
+    simd::store16(lowered, chunk.lowered);
+    std::memcpy(to, lowered, 8);
+    std::memcpy(to + n - 8, lowered + 8, 8);
+    return true;
+  }
+  unsigned space_before = 0;  // 1 when the byte before the chunk is a space
+  for (std::size_t i = 0;; i += 16) {
+    // The last chunk ends at the end of the label, over bytes seen before:
+    // then a pair of spaces across its start lies within the chunk before.
+    const bool last = i + 16 >= n;
+    if (last) {
+      if (i != n - 16) space_before = 0;
+      i = n - 16;
+    }
+    const LabelChunk chunk = read_label_chunk<bracket_free>(simd::load16(from + i));
+    if (chunk.odd != 0 || (chunk.spaces & (chunk.spaces >> 1 | space_before)) != 0) return false;
+    space_before = chunk.spaces >> 15;
+    simd::store16(to + i, chunk.lowered);
+    if (last) return true;
+  }
+}
+#else
 constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
@@ -259,10 +321,11 @@ std::uint64_t lowered(std::uint64_t word) {
   const std::uint64_t past_z = word + (0x80 - 'Z' - 1) * kEachByte;  // high bit: > "Z"
   return word | ((from_a & ~past_z & kHighBits) >> 2);
 }
+#endif
 
-}  // namespace
-
-bool lower_plain_label(std::string_view label, char* to) {
+// lower_plain_label, and with `bracket_free` lower_bracket_free_label.
+template <bool bracket_free>
+bool lower_label(std::string_view label, char* to) {
   const std::size_t n = label.size();
   if (n == 0 || label.front() == ' ' || label.back() == ' ') return false;
   const char* from = label.data();
@@ -270,10 +333,15 @@ bool lower_plain_label(std::string_view label, char* to) {
     for (std::size_t i = 0; i < n; ++i) {
       const auto c = static_cast<unsigned char>(from[i]);
       if (c < ' ' || c >= 0x80 || (c == ' ' && from[i - 1] == ' ')) return false;
+      if (bracket_free && (c == '[' || c == ']' || c == '\\')) return false;
       to[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
     }
     return true;
   }
+#if TESSALINE_BYTES16
+  return lower_label_in_vectors<bracket_free>(from, n, to);
+#else
+  if (bracket_free && label.find_first_of("[]\\") != std::string_view::npos) return false;
   std::uint64_t previous_spaces = 0;
   for (std::size_t i = 0;; i += 8) {
     // The last word ends at the end of the label, over bytes seen before:
@@ -294,6 +362,15 @@ bool lower_plain_label(std::string_view label, char* to) {
     std::memcpy(to + i, &word, 8);
     if (last) return true;
   }
+#endif
+}
+
+}  // namespace
+
+bool lower_plain_label(std::string_view label, char* to) { return lower_label<false>(label, to); }
+
+bool lower_bracket_free_label(std::string_view label, char* to) {
+  return lower_label<true>(label, to);
 }
 
 void append_normalized_label(std::string& out, std::string_view label) {

@@ -64,4 +64,9 @@ void append_normalized_label(std::string& out, std::string_view label);
 // false, with `to` holding anything, for any other label.
 bool lower_plain_label(std::string_view label, char* to);
 
+// lower_plain_label for labels that also hold no "[", "]" or "\\": such a
+// label, between a "[" and the "]" right after it, is a link label as it
+// stands, with no need to scan it as one.
+bool lower_bracket_free_label(std::string_view label, char* to);
+
 }  // namespace tessaline::markdown

@@ -1,5 +1,8 @@
 #include "markdown/inline/inline_parser.h"
 
+#include <array>
+#include <cstdint>
+
 #include "markdown/common/entities.h"
 #include "markdown/common/unicode.h"
 #include "markdown/inline/autolinks.h"
@@ -69,6 +72,17 @@ struct VectorSearch {
 };
 #endif
 
+#if TESSALINE_BYTES32
+// The same search thirty-two bytes at a time, where the machine has AVX2.
+template <bool Tilde>
+struct WideVectorSearch {
+  TESSALINE_BYTES32_TARGET static std::size_t next(std::string_view text, std::size_t pos,
+                                                   bool tilde) {
+    return find_special_in_wide_vectors(text, pos, Tilde || tilde);
+  }
+};
+#endif
+
 }  // namespace
 
 void InlineParserState::scan() {
@@ -80,6 +94,16 @@ void InlineParserState::scan() {
     pos = find_special(text, 0, strikethrough);
   }
   searched = {};
+#if TESSALINE_BYTES32
+  if (simd::kHaveBytes32 && text.size() >= 16) {
+    if (strikethrough) {
+      scan_with_wide_vectors<true>(pos);
+    } else {
+      scan_with_wide_vectors<false>(pos);
+    }
+    return;
+  }
+#endif
 #if TESSALINE_BYTES16
   if (simd::kHaveLookup16 && text.size() >= 16) {
     if (strikethrough) {
@@ -111,17 +135,60 @@ template <bool Tilde>
 }
 #endif
 
+#if TESSALINE_BYTES32
+template <bool Tilde>
+[[gnu::flatten]] TESSALINE_BYTES32_TARGET void InlineParserState::scan_with_wide_vectors(
+    std::size_t pos) {
+  scan_from<WideVectorSearch<Tilde>>(pos);
+}
+#endif
+
+namespace {
+
+// What the scan does at each byte, as dense values: the switch on them is a
+// table jump with no range tests, where one on the bytes themselves tested
+// the byte's range before its jump.
+enum class ScanStep : std::uint8_t {
+  Other,
+  LineEnding,
+  Backslash,
+  Backtick,
+  Delimiter,
+  OpenBracket,
+  Bang,
+  CloseBracket,
+  Angle,
+  Ampersand,
+};
+
+constexpr std::array<ScanStep, 256> make_scan_steps() {
+  std::array<ScanStep, 256> steps{};
+  steps['\n'] = steps['\r'] = ScanStep::LineEnding;
+  steps['\\'] = ScanStep::Backslash;
+  steps['`'] = ScanStep::Backtick;
+  steps['*'] = steps['_'] = steps['~'] = ScanStep::Delimiter;
+  steps['['] = ScanStep::OpenBracket;
+  steps['!'] = ScanStep::Bang;
+  steps[']'] = ScanStep::CloseBracket;
+  steps['<'] = ScanStep::Angle;
+  steps['&'] = ScanStep::Ampersand;
+  return steps;
+}
+
+constexpr std::array<ScanStep, 256> kScanSteps = make_scan_steps();
+
+}  // namespace
+
 template <typename Search>
 [[gnu::always_inline]] inline void InlineParserState::scan_from(std::size_t pos) {
   const std::size_t n = text.size();
   while (true) {
     if (pos >= n) break;
-    switch (text[pos]) {
-      case '\n':
-      case '\r':
+    switch (kScanSteps[static_cast<unsigned char>(text[pos])]) {
+      case ScanStep::LineEnding:
         handle_line_ending(pos, false);
         break;
-      case '\\':
+      case ScanStep::Backslash:
         if (pos + 1 < n && is_line_ending(text[pos + 1])) {
           flush_text(pos);
           ++pos;
@@ -135,21 +202,19 @@ template <typename Search>
           ++pos;
         }
         break;
-      case '`':
+      case ScanStep::Backtick:
         handle_backticks(pos);
         break;
-      case '*':
-      case '_':
-      case '~':
+      case ScanStep::Delimiter:
         handle_delimiter_run(pos);
         break;
-      case '[':
+      case ScanStep::OpenBracket:
         if (push_bracket(pos, false)) {
           run_start = pos + 1;
         }
         ++pos;
         break;
-      case '!':
+      case ScanStep::Bang:
         if (pos + 1 < n && text[pos + 1] == '[') {
           if (push_bracket(pos, true)) {
             run_start = pos + 2;
@@ -159,17 +224,17 @@ template <typename Search>
           ++pos;
         }
         break;
-      case ']':
+      case ScanStep::CloseBracket:
         handle_close_bracket(pos);
         if (brackets.empty()) pair_ready();
         break;
-      case '<':
+      case ScanStep::Angle:
         handle_angle_bracket(pos);
         break;
-      case '&':
+      case ScanStep::Ampersand:
         handle_character_reference(pos);
         break;
-      default:
+      case ScanStep::Other:
         ++pos;
         break;
     }

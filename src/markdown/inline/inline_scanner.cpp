@@ -53,6 +53,17 @@ TESSALINE_LOOKUP16_TARGET std::size_t first_special_in_vectors(std::string_view 
 }  // namespace
 #endif
 
+#if TESSALINE_BYTES32
+namespace {
+
+TESSALINE_BYTES32_TARGET std::size_t first_special_in_wide_vectors(std::string_view text,
+                                                                   bool tilde) {
+  return find_special_in_wide_vectors(text, 0, tilde);
+}
+
+}  // namespace
+#endif
+
 std::size_t first_special(std::string_view text, bool tilde) {
   // Short texts (many blocks hold a word or two) are looked at byte by byte,
   // without setting up the vector search.
@@ -60,6 +71,9 @@ std::size_t first_special(std::string_view text, bool tilde) {
     const std::array<bool, 256>& table = tilde ? kSpecialWithTilde : kSpecial;
     return find_in_table(text, 0, table);
   }
+#if TESSALINE_BYTES32
+  if (simd::kHaveBytes32) return first_special_in_wide_vectors(text, tilde);
+#endif
 #if TESSALINE_BYTES16
   if (simd::kHaveLookup16) return first_special_in_vectors(text, tilde);
 #endif

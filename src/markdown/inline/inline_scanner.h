@@ -39,6 +39,10 @@ inline constexpr simd::NibbleSet kNibblesWithTilde = simd::make_nibble_set(speci
 static_assert(simd::nibble_set_exact(kNibbles, special));
 static_assert(simd::nibble_set_exact(kNibblesWithTilde, special_or_tilde));
 #endif
+#if TESSALINE_BYTES32
+inline constexpr simd::WideNibbleSet kWideNibbles = simd::widen(kNibbles);
+inline constexpr simd::WideNibbleSet kWideNibblesWithTilde = simd::widen(kNibblesWithTilde);
+#endif
 
 }  // namespace special_bytes
 
@@ -55,6 +59,22 @@ static_assert(simd::nibble_set_exact(kNibblesWithTilde, special_or_tilde));
   return simd::find_by_set<true>(
       text.data(), pos, text.size(),
       tilde ? special_bytes::kNibblesWithTilde : special_bytes::kNibbles);
+}
+#endif
+
+#if TESSALINE_BYTES32
+// find_special_in_vectors thirty-two bytes at a time, for a caller marked
+// TESSALINE_BYTES32_TARGET where kHaveBytes32 holds.
+[[gnu::always_inline]] TESSALINE_BYTES32_TARGET inline std::size_t find_special_in_wide_vectors(
+    std::string_view text, std::size_t pos, bool tilde) {
+  const std::array<bool, 256>& table =
+      tilde ? special_bytes::kSpecialWithTilde : special_bytes::kSpecial;
+  if (pos >= text.size() || table[static_cast<unsigned char>(text[pos])]) return pos;
+  return tilde
+             ? simd::find_by_set32(text.data(), pos, text.size(), special_bytes::kNibblesWithTilde,
+                                   special_bytes::kWideNibblesWithTilde)
+             : simd::find_by_set32(text.data(), pos, text.size(), special_bytes::kNibbles,
+                                   special_bytes::kWideNibbles);
 }
 #endif
 

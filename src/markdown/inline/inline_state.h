@@ -172,6 +172,10 @@ class InlineParserState {
   template <bool Tilde>
   TESSALINE_LOOKUP16_TARGET void scan_with_vectors(std::size_t pos);
 #endif
+#if TESSALINE_BYTES32
+  template <bool Tilde>
+  TESSALINE_BYTES32_TARGET void scan_with_wide_vectors(std::size_t pos);
+#endif
   void flush_text(std::size_t end) {
     if (end <= run_start) return;
     // Text right after a delimiter run is kept with the run.
@@ -279,6 +283,8 @@ class InlineParserState {
   bool try_inline_link(std::size_t after, std::size_t& end, std::string_view& destination,
                        std::string_view& title);
   const LinkReference* lookup_reference(std::string_view label);
+  const LinkReference* lookup_normalized_reference(std::string_view key);
+  const LinkReference* charge_reference(const LinkReference* ref);
   void make_link(const Bracket& opener, std::size_t close_pos, LinkKind kind,
                  std::string_view destination, std::string_view title,
                  std::string_view reference_label);

@@ -44,7 +44,19 @@ const LinkReference* InlineParserState::lookup_reference(std::string_view label)
   if (document.reference_budget == 0 || document.references.empty()) {
     return nullptr;
   }
-  const LinkReference* ref = document.references.find(label);
+  return charge_reference(document.references.find(label));
+}
+
+// lookup_reference for a label already normalised.
+const LinkReference* InlineParserState::lookup_normalized_reference(std::string_view key) {
+  if (document.reference_budget == 0 || document.references.empty()) {
+    return nullptr;
+  }
+  return charge_reference(document.references.find_normalized(key));
+}
+
+// What `ref`, when found, takes from the reference budget.
+const LinkReference* InlineParserState::charge_reference(const LinkReference* ref) {
   if (ref != nullptr) {
     const std::uint64_t cost = ref->destination.size() + ref->title.size();
     document.reference_budget =
@@ -154,11 +166,20 @@ void InlineParserState::handle_close_bracket(std::size_t& pos) {
     }
   }
 
-  // A collapsed or shortcut reference on the link text itself.
-  if (references && scan_link_label(text, position) == after) {
+  // A collapsed or shortcut reference on the link text itself. Most link
+  // texts are plain words without brackets or backslashes, a label as they
+  // stand: those are lowered for the lookup without a scan as a label.
+  if (references) {
     const std::string_view label = text.substr(position + 1, pos - position - 1);
+    char plain[128];
+    const LinkReference* ref = nullptr;
+    if (label.size() <= sizeof plain && lower_bracket_free_label(label, plain)) {
+      ref = lookup_normalized_reference(std::string_view(plain, label.size()));
+    } else if (scan_link_label(text, position) == after) {
+      ref = lookup_reference(label);
+    }
     const bool collapsed = after + 1 < n && text[after] == '[' && text[after + 1] == ']';
-    if (const LinkReference* ref = lookup_reference(label)) {
+    if (ref != nullptr) {
       make_link(opener, pos, collapsed ? LinkKind::CollapsedReference : LinkKind::ShortcutReference,
                 ref->destination, ref->title, label);
       pos = collapsed ? after + 2 : after;
