@@ -2,8 +2,9 @@
 # The reliability steps of CI, after npm test: the benchmark built and run
 # once in its quick mode (so that it keeps compiling and running; its
 # figures are not judged here), builds with warnings as errors, the
-# formatting check and ESLint, the sanitizer build and its runs, valgrind
-# over the command-line program, a short fuzz run, and the heavy stress
+# formatting check and ESLint, the sanitizer build and its runs, the core
+# tests on emulated machines without AVX2 or SSSE3, valgrind over the
+# command-line program, a short fuzz run, and the heavy stress
 # forms. Installs what a fresh machine lacks for them.
 #   tests/reliability/ci.sh [FUZZ_SECONDS]   (default 120)
 set -euo pipefail
@@ -15,6 +16,7 @@ missing=()
 command -v valgrind >/dev/null || missing+=(valgrind)
 command -v clang++ >/dev/null || missing+=(clang)
 command -v clang-format >/dev/null || missing+=(clang-format)
+command -v qemu-x86_64 >/dev/null || missing+=(qemu-user)
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
@@ -44,6 +46,9 @@ npm run lint
 
 step "sanitizer build and test suite"
 bash tests/reliability/sanitize.sh
+
+step "tests on emulated older x86-64 machines"
+bash tests/reliability/older_cpus.sh
 
 step "valgrind memcheck"
 bash tests/reliability/valgrind.sh
