@@ -222,6 +222,54 @@ TEST(BlockTables, FillerBudgetEndsTheTable) {
   EXPECT_EQ(after, "x");
 }
 
+// Right inside the document, the lines of a fenced code block and of a
+// paragraph are taken in runs, apart from the general line matching that
+// reads the same text inside a block quote: both must read it alike, up to
+// and including the line that ends each run.
+TEST(BlockRuns, ReadAsInsideAQuote) {
+  const std::string_view documents[] = {
+      // Code: indented fences stay content, shorter and other fences too,
+      // the opening fence's indentation comes off each line.
+      "```\na\n    ```\n``\n~~~\n```x\n```\nafter\n",
+      "  ```\n a\n   b\n    c\n\n  \n  ```\n",
+      "   ~~~~\n  ~~~\n~~~~~\n",
+      "```\na\n   ```\nafter\n",
+      "```\na\r\nb\rc\n```\r\nd",
+      "```\nunclosed\nto the end",
+      "```\nlast line without ending\n```",
+      // Paragraphs: runs ended by a blank line, indentation, each byte that
+      // may start a block, and the end of the input.
+      "a\nb\nc\n\nd\ne\n",
+      "a\nb\n  c\nd\n    e\nf\n",
+      "a\nb\n   \nc\n \t\nd\n",
+      "a\nb\n===\nc\nd\n---\n",
+      "a\nb\n- c\nd\n",
+      "a\nb\n# h\nc\nd\n> q\n",
+      "a\nb\n```\ncode\n```\n",
+      "a\nb\n<div>\n\n[x]: /u\nc\n1. d\n",
+      "[x]: /u\n[y]: /v\nz [x] [y]\n",
+      "a\r\nb\rc\nd",
+      "a\nb\n*c*\n_d_\n***\n",
+      "a\nb \nc  \nd\\\ne\n",
+  };
+  for (const bool extended : {false, true}) {
+    const MarkdownOptions options = MarkdownOptions::for_extensions(extended);
+    for (const std::string_view doc : documents) {
+      std::string quoted;
+      bool line_start = true;
+      for (std::size_t i = 0; i < doc.size(); ++i) {
+        if (line_start) quoted += "> ";
+        quoted += doc[i];
+        line_start =
+            doc[i] == '\n' || (doc[i] == '\r' && (i + 1 == doc.size() || doc[i + 1] != '\n'));
+      }
+      EXPECT_EQ(test::convert(quoted, options),
+                "<blockquote>\n" + test::convert(doc, options) + "</blockquote>\n")
+          << test::visible(doc) << " extended: " << extended;
+    }
+  }
+}
+
 // Containers nested 100,000 deep are opened, walked and closed without
 // recursion.
 TEST(BlockNesting, DeepContainers) {

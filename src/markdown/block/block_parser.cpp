@@ -64,6 +64,16 @@ constexpr std::array<bool, 256> make_block_start_bytes() {
 }
 constexpr std::array<bool, 256> kBlockStartBytes = make_block_start_bytes();
 
+// The first bytes of a line that a paragraph does not simply take as the
+// next stretch of its text: those above, indentation, and a line ending (a
+// blank line).
+constexpr std::array<bool, 256> make_paragraph_run_stops() {
+  std::array<bool, 256> table = make_block_start_bytes();
+  for (const char c : std::string_view(" \t\r\n")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kParagraphRunStops = make_paragraph_run_stops();
+
 // The first byte after the mark at the cursor's next non-space character,
 // spaces and tabs passed over. A thematic break needs its mark there again,
 // and most lines that start with one ("- item", "*a*") have something else:
@@ -128,6 +138,7 @@ BlockParser::BlockParser(BlockTree& tree, DocumentContext& context)
     : tree_(tree),
       context_(context),
       source_(tree.source),
+      line_ends_(tree.source.data(), tree.source.size()),
       tables_(context.options.has(MarkdownFlag::Tables)),
       footnotes_(context.options.has(MarkdownFlag::Footnotes)),
       task_lists_(context.options.has(MarkdownFlag::TaskLists)),
@@ -143,16 +154,16 @@ void BlockParser::parse() {
   open_.push_back(OpenBlock{});
   std::size_t pos = 0;
   const std::size_t size = source_.size();
-  LineEnds line_ends(source_.data(), size);
   while (pos < size) {
-    const std::size_t end = line_ends.next(pos);
+    const std::size_t end = line_ends_.next(pos);
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
     ++line_number_;
     closing_line_ = line_number_ - 1;
     process_line();
-    pos = end + line_ending_;
+    // A line may have taken the lines after it.
+    pos = line_end_ + line_ending_;
   }
   closing_line_ = line_number_;
   while (!open_.empty()) close_top();
@@ -353,6 +364,12 @@ void BlockParser::open_paragraph() {
   n.set(kInSource);
   n.text = SourceRange{static_cast<std::uint32_t>(line_start_ + offset),
                        static_cast<std::uint32_t>(line_end_)};
+  // Right inside the document, the lines that follow may be taken at once;
+  // most paragraphs end here, at a blank line.
+  if (const std::size_t next = line_end_ + line_ending_;
+      open_.size() == 2 && next < source_.size() &&
+      !kParagraphRunStops[static_cast<unsigned char>(source_[next])])
+    take_paragraph_lines(n);
 }
 
 // Most lines of a document continue a leaf block right inside the
@@ -372,9 +389,10 @@ bool BlockParser::continue_document_leaf() {
       // line's indentation, its bytes are its columns.
       if (c.next_nonspace_column != c.next_nonspace) return false;
       const std::size_t skip = std::min<std::size_t>(open.indent, c.next_nonspace);
-      after_last_line_ = line_end_ + line_ending_;
       push_line(line_start_ + skip, line_end_, 0);
       ++node(open.index).lines.count;
+      take_code_lines(open);
+      after_last_line_ = line_end_ + line_ending_;
       break;
     }
     case BlockKind::HtmlBlock: {
@@ -404,6 +422,7 @@ bool BlockParser::continue_document_leaf() {
         // would find.
         open.one_line = false;
         n.text.end = static_cast<std::uint32_t>(line_end_);
+        take_paragraph_lines(n);
         after_last_line_ = line_end_ + line_ending_;
         break;
       }
@@ -420,6 +439,55 @@ bool BlockParser::continue_document_leaf() {
   matched_ = 1;
   all_closed_ = true;
   return true;
+}
+
+// The lines after a line of a fenced code block right inside the document
+// that the block takes as they are, up to one that might close it or has a
+// tab in its indentation: one loop over them, in place of a pass through
+// the three phases for each.
+void BlockParser::take_code_lines(const OpenBlock& open) {
+  const char* const data = source_.data();
+  const std::size_t size = source_.size();
+  std::size_t pos = line_end_ + line_ending_;
+  std::uint32_t taken = 0;
+  while (pos < size) {
+    const std::size_t end = line_ends_.next(pos);
+    const std::size_t first = LineCursor::skip_spaces(data, pos, end);
+    const std::size_t indent = first - pos;
+    if (first < end && (data[first] == '\t' || (indent < 4 && data[first] == open.fence))) break;
+    push_line(pos + std::min<std::size_t>(open.indent, indent), end, 0);
+    ++taken;
+    line_start_ = pos;
+    line_end_ = end;
+    line_ending_ = line_ending_length(source_, end);
+    pos = end + line_ending_;
+  }
+  line_number_ += taken;
+  node(open.index).lines.count += taken;
+}
+
+// The same for a paragraph right inside the document that is one stretch of
+// the source: its lines that start with no indentation and with a byte that
+// starts no block only move the stretch's end.
+void BlockParser::take_paragraph_lines(BlockNode& paragraph) {
+  const char* const data = source_.data();
+  const std::size_t size = source_.size();
+  std::size_t pos = line_end_ + line_ending_;
+  // The run ends at once mostly (at a blank line).
+  if (pos >= size || kParagraphRunStops[static_cast<unsigned char>(data[pos])]) return;
+  std::uint32_t taken = 0;
+  do {
+    const std::size_t end = line_ends_.next(pos);
+    ++taken;
+    line_start_ = pos;
+    line_end_ = end;
+    line_ending_ = line_ending_length(source_, end);
+    pos = end + line_ending_;
+  } while (pos < size && !kParagraphRunStops[static_cast<unsigned char>(data[pos])]);
+  line_number_ += taken;
+  paragraph.text.end = static_cast<std::uint32_t>(line_end_);
+  open_.back().one_line = false;
+  after_last_line_ = line_end_ + line_ending_;
 }
 
 // A blank line ends a paragraph, a heading, a thematic break or an HTML

@@ -41,7 +41,10 @@ class LineEnds {
   LineEnds(const char* data, std::size_t size) : data_(data), size_(size), bits_(mask_at(0)) {}
 
   // Offset of the first LF or CR at or after `from`, or the size; `from`
-  // must not be before an offset this returned.
+  // must not be before the `from` of an earlier call. (A line may be looked
+  // at twice: once by a loop that stops before it, and again as the next
+  // line; the second answer comes from the mask, or from a new one when
+  // the line ran into a later block.)
   std::size_t next(std::size_t from) {
     const std::size_t shift = from - block_;
     if (shift < 64) {
