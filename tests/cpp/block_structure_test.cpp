@@ -237,6 +237,17 @@ TEST(BlockRuns, ReadAsInsideAQuote) {
       "```\na\r\nb\rc\n```\r\nd",
       "```\nunclosed\nto the end",
       "```\nlast line without ending\n```",
+      // HTML: a comment ends on the line that holds its end, the first line
+      // included; a block of kind 6 or 7 ends before a blank line, spaces
+      // and tabs alone included.
+      "<!-- a\nb -- >\n-->c\nd\n",
+      "<!-- a -->\nb\n<!--\n-->\nc\n",
+      "<pre>\nx\r\n</PRE> y\nz\n",
+      "<div>\na\n \t\nb\n",
+      "<x-y>\na\n\nb\n",
+      "<?\nx\n?>\n<![CDATA[\n]]>\n<!X\n>\n",
+      "<div>\nto the end",
+      "<!--\nunclosed",
       // Paragraphs: runs ended by a blank line, indentation, each byte that
       // may start a block, and the end of the input.
       "a\nb\nc\n\nd\ne\n",

@@ -401,13 +401,7 @@ bool BlockParser::continue_document_leaf() {
         c.find_next_nonspace();
         if (c.blank) return close_document_leaf();
       }
-      after_last_line_ = line_end_ + line_ending_;
-      push_line(line_start_, line_end_, 0);
-      ++node(open.index).lines.count;
-      if (condition <= 5 && html_block_ends(condition, c.text)) {
-        closing_line_ = line_number_;
-        close_top();
-      }
+      take_html_lines(open);
       break;
     }
     case BlockKind::Paragraph:
@@ -464,6 +458,44 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
   }
   line_number_ += taken;
   node(open.index).lines.count += taken;
+}
+
+// The same for an HTML block right inside the document, from the line
+// being read, which continues it: its lines are taken up to a blank line
+// that ends a block of kind 6 or 7, which is left to the three phases, or up
+// to and including the line that ends a block of another kind, which closes
+// it here.
+void BlockParser::take_html_lines(const OpenBlock& open) {
+  const char* const data = source_.data();
+  const std::size_t size = source_.size();
+  const int condition = open.start_condition;
+  const NodeIndex block = open.index;
+  std::string_view line(data + line_start_, line_end_ - line_start_);
+  std::uint32_t count = 0;
+  bool ends = false;
+  for (;;) {
+    push_line(line_start_, line_end_, 0);
+    ++count;
+    if (condition <= 5 && html_block_ends(condition, line)) {
+      ends = true;
+      break;
+    }
+    const std::size_t pos = line_end_ + line_ending_;
+    if (pos >= size) break;
+    const std::size_t end = line_ends_.next(pos);
+    line = std::string_view(data + pos, end - pos);
+    if (condition >= 6 && only_spaces_or_tabs(line)) break;
+    line_start_ = pos;
+    line_end_ = end;
+    line_ending_ = line_ending_length(source_, end);
+  }
+  line_number_ += count - 1;
+  node(block).lines.count += count;
+  after_last_line_ = line_end_ + line_ending_;
+  if (ends) {
+    closing_line_ = line_number_;
+    close_top();  // `open` goes
+  }
 }
 
 // The same for a paragraph right inside the document that is one stretch of
