@@ -567,8 +567,7 @@ BlockParser::Match BlockParser::continue_block(OpenBlock& n) {
     case BlockKind::FencedCode: {
       if (!c.indented() && c.peek_nonspace() == n.fence) {
         const std::string_view rest = c.rest_from_nonspace();
-        std::size_t run = 0;
-        while (run < rest.size() && rest[run] == n.fence) ++run;
+        const std::size_t run = leading_run(rest, n.fence);
         if (run >= n.width && only_spaces_or_tabs(rest.substr(run))) {
           closing_line_ = line_number_;
           close_top();
