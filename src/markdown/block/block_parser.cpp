@@ -1003,19 +1003,26 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
 }
 
 void BlockParser::close_top() {
-  if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1) quote_depths_.pop_back();
-  if (!barrier_depths_.empty() && barrier_depths_.back() == open_.size() - 1)
+  // Read in place: finalizing a block leaves the stack as it is.
+  const OpenBlock& closed = open_.back();
+  // A quote or a footnote definition is the last one on its lists (a block
+  // keeps the kind it opened with unless it was a paragraph).
+  if (closed.kind == BlockKind::BlockQuote) {
+    quote_depths_.pop_back();
     barrier_depths_.pop_back();
-  const OpenBlock closed = open_.back();
-  open_.pop_back();
+  } else if (closed.kind == BlockKind::FootnoteDefinition) {
+    barrier_depths_.pop_back();
+  }
   const std::uint32_t end_line = finalize(closed);
+  const NodeIndex index = closed.index;
+  const bool first_child = closed.first_child;
+  open_.pop_back();
   if (open_.empty()) return;
   OpenBlock& parent = open_.back();
-  if (node(closed.index).kind == BlockKind::ReferenceDefinitions &&
-      parent.kind != BlockKind::ListItem) {
+  if (node(index).kind == BlockKind::ReferenceDefinitions && parent.kind != BlockKind::ListItem) {
     // Definitions that made no paragraph, outside a list item: the
     // container ends with the block before them.
-    if (closed.first_child) parent.has_child = false;
+    if (first_child) parent.has_child = false;
     return;
   }
   parent.child_end_line = end_line;
