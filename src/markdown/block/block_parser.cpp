@@ -777,13 +777,13 @@ bool BlockParser::table_follows(std::size_t chain_end, std::size_t header_column
 
 void BlockParser::open_atx_heading(int level) {
   LineCursor& c = cursor_;
-  c.advance_next_nonspace();
-  c.advance(static_cast<std::size_t>(level), false);
+  // The content starts past the marks and the spaces and tabs after them;
+  // the cursor's columns are not needed, as the heading takes the line.
+  std::size_t content = c.next_nonspace + static_cast<std::size_t>(level);
+  while (content < c.text.size() && is_space_or_tab(c.text[content])) ++content;
   close_unmatched();
   const NodeIndex heading = add_child(BlockKind::Heading);
-  c.find_next_nonspace();
-  c.advance_next_nonspace();
-  const std::size_t start = line_start_ + c.offset;
+  const std::size_t start = line_start_ + content;
   std::string_view span = source_.substr(start, line_end_ - start);
   bool decorated = false;
   if (heading_attributes_ && !span.empty()) {
