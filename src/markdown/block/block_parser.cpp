@@ -821,7 +821,9 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   const std::string_view info = c.text.substr(info_start, info_end - info_start);
   close_unmatched();
   const NodeIndex code = add_child(BlockKind::FencedCode);
-  const bool escaped = info.find_first_of("\\&") != std::string_view::npos;
+  // A byte loop: find_first_of searches the set once for every byte.
+  bool escaped = false;
+  for (const char ch : info) escaped |= ch == '\\' || ch == '&';
   const TextRef text = store_text(info, line_start_ + info_start, escaped);
   OpenBlock& open = open_.back();
   open.fence = fence;
