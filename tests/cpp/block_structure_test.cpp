@@ -148,6 +148,14 @@ const EventCase kEventCases[] = {
     // and a last line without ending gets none.
     {"FencedNoFinalEnding", "~~~ rust x\r\na\r\nb", false,
      "<code:fenced=rust x \"a\" \"\\n\" \"b\" </code"},
+    // Lines that follow each other after LF or CR endings are one text; a
+    // CR LF ending splits them, and so does indentation the fence takes off.
+    {"FencedJoinedLines", "```\na\nb\n\rc\r\nd\n```\n", false,
+     "<code:fenced \"a\\nb\\n\\rc\" \"\\n\" \"d\\n\" </code"},
+    {"FencedIndentTakenOff", " ```\n a\n b\nc\n ```\n", false,
+     "<code:fenced \"a\\n\" \"b\\nc\\n\" </code"},
+    {"HtmlJoinedLines", "<div>\na\r\nb\nc\n", false,
+     "<html \"<div>\\na\" \"\\n\" \"b\\nc\\n\" </html"},
     {"IndentedNoFinalEnding", "    a\n    b", false, "<code:indented \"a\\n\" \"b\" </code"},
     {"IndentedPartialTab", "- foo\n\n\t\tbar\n", false,
      "<list <item <p \"foo\" </p <code:indented \"  \" \"bar\\n\" </code </item </list:ul"},

@@ -444,12 +444,24 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
   const std::size_t size = source_.size();
   std::size_t pos = line_end_ + line_ending_;
   std::uint32_t taken = 0;
+  std::uint32_t listed = 0;
   while (pos < size) {
     const std::size_t end = line_ends_.next(pos);
     const std::size_t first = LineCursor::skip_spaces(data, pos, end);
     const std::size_t indent = first - pos;
     if (first < end && (data[first] == '\t' || (indent < 4 && data[first] == open.fence))) break;
-    push_line(pos + std::min<std::size_t>(open.indent, indent), end, 0);
+    const std::size_t start = pos + std::min<std::size_t>(open.indent, indent);
+    // A line that starts right after a one-byte line ending of the block's
+    // last line (the last of the tree's list) joins it: the line is made to
+    // reach over it, as the walk would write the two as one text anyway,
+    // and the tree holds one line fewer. A CR LF ending stays between two
+    // lines, as the walk writes it as LF.
+    if (start == line_end_ + 1) {
+      tree_.lines.back().end = end;
+    } else {
+      push_line(start, end, 0);
+      ++listed;
+    }
     ++taken;
     line_start_ = pos;
     line_end_ = end;
@@ -457,14 +469,14 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
     pos = end + line_ending_;
   }
   line_number_ += taken;
-  node(open.index).lines.count += taken;
+  node(open.index).lines.count += listed;
 }
 
 // The same for an HTML block right inside the document, from the line
 // being read, which continues it: its lines are taken up to a blank line
 // that ends a block of kind 6 or 7, which is left to the three phases, or up
 // to and including the line that ends a block of another kind, which closes
-// it here.
+// it here. Its lines join as those of a code block do.
 void BlockParser::take_html_lines(const OpenBlock& open) {
   const char* const data = source_.data();
   const std::size_t size = source_.size();
@@ -472,9 +484,16 @@ void BlockParser::take_html_lines(const OpenBlock& open) {
   const NodeIndex block = open.index;
   std::string_view line(data + line_start_, line_end_ - line_start_);
   std::uint32_t count = 0;
+  // The block has its first line, and this one may join it.
+  std::uint32_t listed = 0;
   bool ends = false;
-  for (;;) {
+  if (line_start_ == tree_.lines.back().end + 1) {
+    tree_.lines.back().end = line_end_;
+  } else {
     push_line(line_start_, line_end_, 0);
+    listed = 1;
+  }
+  for (;;) {
     ++count;
     if (condition <= 5 && html_block_ends(condition, line)) {
       ends = true;
@@ -485,12 +504,18 @@ void BlockParser::take_html_lines(const OpenBlock& open) {
     const std::size_t end = line_ends_.next(pos);
     line = std::string_view(data + pos, end - pos);
     if (condition >= 6 && only_spaces_or_tabs(line)) break;
+    if (pos == line_end_ + 1) {
+      tree_.lines.back().end = end;
+    } else {
+      push_line(pos, end, 0);
+      ++listed;
+    }
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
   }
   line_number_ += count - 1;
-  node(block).lines.count += count;
+  node(block).lines.count += listed;
   after_last_line_ = line_end_ + line_ending_;
   if (ends) {
     closing_line_ = line_number_;
