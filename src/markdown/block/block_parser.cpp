@@ -442,11 +442,16 @@ bool BlockParser::continue_document_leaf() {
 void BlockParser::take_code_lines(const OpenBlock& open) {
   const char* const data = source_.data();
   const std::size_t size = source_.size();
-  std::size_t pos = line_end_ + line_ending_;
+  // The loop keeps its state in locals, stored back once: the lines it
+  // writes could be the parser's own fields as far as the compiler knows.
+  LineEnds line_ends = line_ends_;
+  std::size_t line_start = line_start_;
+  std::size_t line_end = line_end_;
+  std::size_t pos = line_end + line_ending_;
   std::uint32_t taken = 0;
   std::uint32_t listed = 0;
   while (pos < size) {
-    const std::size_t end = line_ends_.next(pos);
+    const std::size_t end = line_ends.next(pos);
     const std::size_t first = LineCursor::skip_spaces(data, pos, end);
     const std::size_t indent = first - pos;
     if (first < end && (data[first] == '\t' || (indent < 4 && data[first] == open.fence))) break;
@@ -456,18 +461,21 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
     // reach over it, as the walk would write the two as one text anyway,
     // and the tree holds one line fewer. A CR LF ending stays between two
     // lines, as the walk writes it as LF.
-    if (start == line_end_ + 1) {
+    if (start == line_end + 1) {
       tree_.lines.back().end = end;
     } else {
       push_line(start, end, 0);
       ++listed;
     }
     ++taken;
-    line_start_ = pos;
-    line_end_ = end;
-    line_ending_ = line_ending_length(source_, end);
-    pos = end + line_ending_;
+    line_start = pos;
+    line_end = end;
+    pos = end + line_ending_length(source_, end);
   }
+  line_ends_ = line_ends;
+  line_start_ = line_start;
+  line_end_ = line_end;
+  line_ending_ = pos - line_end;
   line_number_ += taken;
   node(open.index).lines.count += listed;
 }
