@@ -1082,9 +1082,13 @@ std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
       // A container ends with its content: blank lines after its last
       // block belong to no block.
       return closed.has_child ? closed.child_end_line : closed.start_line;
-    case BlockKind::Paragraph:
-      finalize_paragraph(closed);
+    case BlockKind::Paragraph: {
+      // Most paragraphs are one stretch of the source that starts with no
+      // "[": no definitions to take off, no lines to fold.
+      const BlockNode& n = node(closed.index);
+      if (!n.has(kInSource) || source_[n.text.start] == '[') finalize_paragraph(closed);
       break;
+    }
     case BlockKind::Heading:
       move_into_source(node(closed.index));
       break;
