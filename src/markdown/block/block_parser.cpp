@@ -577,8 +577,14 @@ void BlockParser::process_line() {
     // A blank line with nothing open but the document (the second of two
     // blank lines, or one after a block that ends itself) adds nothing.
     cursor_.find_next_nonspace();
-    if (cursor_.blank) {
-      all_closed_ = true;
+    all_closed_ = true;
+    if (cursor_.blank) return;
+    // Text that can start no block opens a paragraph, as the three phases
+    // would find.
+    if (!cursor_.indented() &&
+        !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())]) {
+      cursor_.advance_next_nonspace();
+      open_paragraph();
       return;
     }
   }
