@@ -138,11 +138,11 @@ BlockParser::BlockParser(BlockTree& tree, DocumentContext& context)
     : tree_(tree),
       context_(context),
       source_(tree.source),
-      line_ends_(tree.source.data(), tree.source.size()),
       tables_(context.options.has(MarkdownFlag::Tables)),
       footnotes_(context.options.has(MarkdownFlag::Footnotes)),
       task_lists_(context.options.has(MarkdownFlag::TaskLists)),
-      heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)) {}
+      heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)),
+      line_ends_(tree.source.data(), tree.source.size()) {}
 
 void BlockParser::parse() {
   // Larger sources do not fit the tree's 31-bit offsets; the source layer
@@ -495,7 +495,7 @@ void BlockParser::take_html_lines(const OpenBlock& open) {
   // The block has its first line, and this one may join it.
   std::uint32_t listed = 0;
   bool ends = false;
-  if (line_start_ == tree_.lines.back().end + 1) {
+  if (line_start_ == std::size_t{tree_.lines.back().end} + 1) {
     tree_.lines.back().end = line_end_;
   } else {
     push_line(line_start_, line_end_, 0);
