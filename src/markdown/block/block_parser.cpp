@@ -862,7 +862,12 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   const NodeIndex code = add_child(BlockKind::FencedCode);
   // A byte loop: find_first_of searches the set once for every byte.
   bool escaped = false;
-  for (const char ch : info) escaped |= ch == '\\' || ch == '&';
+  for (const char ch : info) {
+    if (ch == '\\' || ch == '&') {
+      escaped = true;
+      break;
+    }
+  }
   const TextRef text = store_text(info, line_start_ + info_start, escaped);
   OpenBlock& open = open_.back();
   open.fence = fence;
