@@ -268,6 +268,8 @@ TEST(BlockRuns, ReadAsInsideAQuote) {
       "a\nb\n<div>\n\n[x]: /u\nc\n1. d\n",
       "[x]: /u\n[y]: /v\nz [x] [y]\n",
       "a\r\nb\rc\nd",
+      // Empty lines after them, each line ending, and at the end of the input.
+      "a\n\nb\nc\r\n\r\nd\r\re\n\n",
       "a\nb\n*c*\n_d_\n***\n",
       "a\nb \nc  \nd\\\ne\n",
   };

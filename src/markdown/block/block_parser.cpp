@@ -74,6 +74,18 @@ constexpr std::array<bool, 256> make_paragraph_run_stops() {
 }
 constexpr std::array<bool, 256> kParagraphRunStops = make_paragraph_run_stops();
 
+// The first bytes of the line after a paragraph's first line for which
+// take_paragraph_lines has something to do: a line of the run, or an empty
+// line that ends the paragraph.
+constexpr std::array<bool, 256> make_paragraph_run_goes() {
+  std::array<bool, 256> table{};
+  for (std::size_t i = 0; i < 256; ++i) table[i] = !kParagraphRunStops[i];
+  table['\n'] = true;
+  table['\r'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kParagraphRunGoes = make_paragraph_run_goes();
+
 // The first byte after the mark at the cursor's next non-space character,
 // spaces and tabs passed over. A thematic break needs its mark there again,
 // and most lines that start with one ("- item", "*a*") have something else:
@@ -364,11 +376,11 @@ void BlockParser::open_paragraph() {
   n.set(kInSource);
   n.text = SourceRange{static_cast<std::uint32_t>(line_start_ + offset),
                        static_cast<std::uint32_t>(line_end_)};
-  // Right inside the document, the lines that follow may be taken at once;
-  // most paragraphs end here, at a blank line.
+  // Right inside the document, the lines that follow may be taken at once,
+  // and the empty line after them.
   if (const std::size_t next = line_end_ + line_ending_;
       open_.size() == 2 && next < source_.size() &&
-      !kParagraphRunStops[static_cast<unsigned char>(source_[next])])
+      kParagraphRunGoes[static_cast<unsigned char>(source_[next])])
     take_paragraph_lines(n);
 }
 
@@ -538,21 +550,33 @@ void BlockParser::take_paragraph_lines(BlockNode& paragraph) {
   const char* const data = source_.data();
   const std::size_t size = source_.size();
   std::size_t pos = line_end_ + line_ending_;
-  // The run ends at once mostly (at a blank line).
-  if (pos >= size || kParagraphRunStops[static_cast<unsigned char>(data[pos])]) return;
-  std::uint32_t taken = 0;
-  do {
-    const std::size_t end = line_ends_.next(pos);
-    ++taken;
+  if (pos < size && !kParagraphRunStops[static_cast<unsigned char>(data[pos])]) {
+    std::uint32_t taken = 0;
+    do {
+      const std::size_t end = line_ends_.next(pos);
+      ++taken;
+      line_start_ = pos;
+      line_end_ = end;
+      line_ending_ = line_ending_length(source_, end);
+      pos = end + line_ending_;
+    } while (pos < size && !kParagraphRunStops[static_cast<unsigned char>(data[pos])]);
+    line_number_ += taken;
+    paragraph.text.end = static_cast<std::uint32_t>(line_end_);
+    open_.back().one_line = false;
+    after_last_line_ = line_end_ + line_ending_;
+  }
+  // An empty line after them ends the paragraph, and adds nothing more, as
+  // the three phases would find (close_document_leaf).
+  if (pos < size && (data[pos] == '\n' || data[pos] == '\r')) {
     line_start_ = pos;
-    line_end_ = end;
-    line_ending_ = line_ending_length(source_, end);
-    pos = end + line_ending_;
-  } while (pos < size && !kParagraphRunStops[static_cast<unsigned char>(data[pos])]);
-  line_number_ += taken;
-  paragraph.text.end = static_cast<std::uint32_t>(line_end_);
-  open_.back().one_line = false;
-  after_last_line_ = line_end_ + line_ending_;
+    line_end_ = pos;
+    line_ending_ = line_ending_length(source_, pos);
+    ++line_number_;
+    closing_line_ = line_number_ - 1;
+    close_top();
+    matched_ = 0;
+    all_closed_ = true;
+  }
 }
 
 // A blank line ends a paragraph, a heading, a thematic break or an HTML
