@@ -462,11 +462,26 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
   std::size_t pos = line_end + line_ending_;
   std::uint32_t taken = 0;
   std::uint32_t listed = 0;
+  bool closes = false;
   while (pos < size) {
     const std::size_t end = line_ends.next(pos);
     const std::size_t first = LineCursor::skip_spaces(data, pos, end);
     const std::size_t indent = first - pos;
-    if (first < end && (data[first] == '\t' || (indent < 4 && data[first] == open.fence))) break;
+    if (first < end && data[first] == '\t') break;
+    if (first < end && indent < 4 && data[first] == open.fence) {
+      // A closing fence ends the block here, as continue_block would find;
+      // another line that starts with the fence's mark is content.
+      const std::string_view rest(data + first, end - first);
+      const std::size_t run = leading_run(rest, open.fence);
+      if (run >= open.width && only_spaces_or_tabs(rest, run)) {
+        closes = true;
+        ++taken;
+        line_start = pos;
+        line_end = end;
+        pos = end + line_ending_length(source_, end);
+        break;
+      }
+    }
     const std::size_t start = pos + std::min<std::size_t>(open.indent, indent);
     // A line that starts right after a one-byte line ending of the block's
     // last line (the last of the tree's list) joins it: the line is made to
@@ -490,6 +505,10 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
   line_ending_ = pos - line_end;
   line_number_ += taken;
   node(open.index).lines.count += listed;
+  if (closes) {
+    closing_line_ = line_number_;
+    close_top();  // `open` goes
+  }
 }
 
 // The same for an HTML block right inside the document, from the line
