@@ -348,6 +348,8 @@ void BlockParser::add_text_to_tip(LineRest rest) {
       if (condition <= 5 && html_block_ends(condition, cursor_.rest())) {
         closing_line_ = line_number_;
         close_top();
+      } else if (open_.size() == 2) {
+        take_html_lines(open_.back(), true);  // the lines after this first one
       }
       break;
     }
@@ -413,7 +415,7 @@ bool BlockParser::continue_document_leaf() {
         c.find_next_nonspace();
         if (c.blank) return close_document_leaf();
       }
-      take_html_lines(open);
+      take_html_lines(open, false);
       break;
     }
     case BlockKind::Paragraph:
@@ -516,32 +518,30 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
 // that ends a block of kind 6 or 7, which is left to the three phases, or up
 // to and including the line that ends a block of another kind, which closes
 // it here. Its lines join as those of a code block do.
-void BlockParser::take_html_lines(const OpenBlock& open) {
+void BlockParser::take_html_lines(const OpenBlock& open, bool line_added) {
   const char* const data = source_.data();
   const std::size_t size = source_.size();
   const int condition = open.start_condition;
   const NodeIndex block = open.index;
-  std::string_view line(data + line_start_, line_end_ - line_start_);
-  std::uint32_t count = 0;
-  // The block has its first line, and this one may join it.
+  std::uint32_t count = 0;  // lines after the one being read
   std::uint32_t listed = 0;
   bool ends = false;
-  if (line_start_ == std::size_t{tree_.lines.back().end} + 1) {
-    tree_.lines.back().end = line_end_;
-  } else {
-    push_line(line_start_, line_end_, 0);
-    listed = 1;
-  }
-  for (;;) {
-    ++count;
-    if (condition <= 5 && html_block_ends(condition, line)) {
-      ends = true;
-      break;
+  if (!line_added) {
+    // The block has its first line, and this one may join it.
+    if (line_start_ == std::size_t{tree_.lines.back().end} + 1) {
+      tree_.lines.back().end = line_end_;
+    } else {
+      push_line(line_start_, line_end_, 0);
+      listed = 1;
     }
+    ends = condition <= 5 && html_block_ends(condition, std::string_view(data + line_start_,
+                                                                         line_end_ - line_start_));
+  }
+  while (!ends) {
     const std::size_t pos = line_end_ + line_ending_;
     if (pos >= size) break;
     const std::size_t end = line_ends_.next(pos);
-    line = std::string_view(data + pos, end - pos);
+    const std::string_view line(data + pos, end - pos);
     if (condition >= 6 && only_spaces_or_tabs(line)) break;
     if (pos == line_end_ + 1) {
       tree_.lines.back().end = end;
@@ -549,11 +549,13 @@ void BlockParser::take_html_lines(const OpenBlock& open) {
       push_line(pos, end, 0);
       ++listed;
     }
+    ++count;
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
+    ends = condition <= 5 && html_block_ends(condition, line);
   }
-  line_number_ += count - 1;
+  line_number_ += count;
   node(block).lines.count += listed;
   after_last_line_ = line_end_ + line_ending_;
   if (ends) {

@@ -78,7 +78,8 @@ class BlockParser {
   [[gnu::always_inline]] inline bool continue_document_leaf();  // false: take the three phases
   bool close_document_leaf();                                   // true
   void take_code_lines(const OpenBlock& open);
-  void take_html_lines(const OpenBlock& open);
+  // `line_added`: the line being read is in the block already.
+  void take_html_lines(const OpenBlock& open, bool line_added);
   void take_paragraph_lines(BlockNode& paragraph);
   [[gnu::always_inline]] inline bool continue_open_blocks();  // false: a fence closed
   [[gnu::always_inline]] inline LineRest open_new_blocks();
