@@ -245,6 +245,7 @@ TEST(BlockRuns, ReadAsInsideAQuote) {
       "```\na\r\nb\rc\n```\r\nd",
       "```\nunclosed\nto the end",
       "```\nlast line without ending\n```",
+      "a\n```\n```\nb\n```\n\n```\n",  // the first line after the fence joins no line before it
       // HTML: a comment ends on the line that holds its end, the first line
       // included; a block of kind 6 or 7 ends before a blank line, spaces
       // and tabs alone included.

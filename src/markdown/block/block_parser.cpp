@@ -462,6 +462,9 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
   std::size_t line_start = line_start_;
   std::size_t line_end = line_end_;
   std::size_t pos = line_end + line_ending_;
+  // The end of the block's last line, or none that a line could join (the
+  // size) when it has none yet.
+  std::size_t last_end = node(open.index).lines.count > 0 ? line_end : size;
   std::uint32_t taken = 0;
   std::uint32_t listed = 0;
   bool closes = false;
@@ -490,12 +493,13 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
     // reach over it, as the walk would write the two as one text anyway,
     // and the tree holds one line fewer. A CR LF ending stays between two
     // lines, as the walk writes it as LF.
-    if (start == line_end + 1) {
+    if (start == last_end + 1) {
       tree_.lines.back().end = end;
     } else {
       push_line(start, end, 0);
       ++listed;
     }
+    last_end = end;
     ++taken;
     line_start = pos;
     line_end = end;
@@ -920,6 +924,11 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   open.indent = static_cast<std::uint32_t>(indent);
   tree_.attach(code, tree_.add_text(text));
   c.advance_to_end();
+  // Right inside the document, the lines that follow are taken at once.
+  if (open_.size() == 2) {
+    take_code_lines(open);
+    after_last_line_ = line_end_ + line_ending_;
+  }
 }
 
 TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset, bool unescape) {
