@@ -532,7 +532,7 @@ void BlockParser::take_html_lines(const OpenBlock& open, bool line_added) {
   bool ends = false;
   if (!line_added) {
     // The block has its first line, and this one may join it.
-    if (line_start_ == std::size_t{tree_.lines.back().end} + 1) {
+    if (line_start_ == static_cast<std::size_t>(tree_.lines.back().end) + 1) {
       tree_.lines.back().end = line_end_;
     } else {
       push_line(line_start_, line_end_, 0);
