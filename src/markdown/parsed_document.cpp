@@ -101,7 +101,7 @@ void ParsedDocument::fill() {
 }
 
 void ParsedDocument::step() {
-  if (!containers_.empty() && current_ == tree_.nodes[containers_.back()].extent.end) {
+  if (current_ == container_end_) {
     exit_container();
     return;
   }
@@ -219,12 +219,14 @@ void ParsedDocument::enter_node() {
   }
   // A container: what it holds follows it.
   containers_.push_back(index);
+  container_end_ = n.extent.end;
   ++current_;
 }
 
 void ParsedDocument::exit_container() {
   const NodeIndex index = containers_.back();
   containers_.pop_back();
+  container_end_ = containers_.empty() ? kNoNode : tree_.nodes[containers_.back()].extent.end;
   const BlockNode& n = tree_.nodes[index];
   RenderEvent event;
   switch (n.kind) {

@@ -92,12 +92,13 @@ class ParsedDocument {
   // The containers entered and not yet left, innermost last: each one is
   // left once the walk reaches its Extent::end.
   PodVector<NodeIndex> containers_;
-  std::size_t attachment_ = 0;     // the first attachment of a node not yet entered
-  std::uint32_t line_ = 0;         // Lines: the next line to emit
-  TableFields table_ = {};         // Table: the table being emitted
-  std::uint32_t row_ = 0;          // Table: the row being emitted
-  std::uint32_t column_ = 0;       // Table: the next cell of that row
-  std::size_t cell_position_ = 0;  // Table: where that cell is looked for in the row
+  NodeIndex container_end_ = kNoNode;  // Extent::end of the innermost one, kept at hand
+  std::size_t attachment_ = 0;         // the first attachment of a node not yet entered
+  std::uint32_t line_ = 0;             // Lines: the next line to emit
+  TableFields table_ = {};             // Table: the table being emitted
+  std::uint32_t row_ = 0;              // Table: the row being emitted
+  std::uint32_t column_ = 0;           // Table: the next cell of that row
+  std::size_t cell_position_ = 0;      // Table: where that cell is looked for in the row
 };
 
 }  // namespace tessaline::markdown

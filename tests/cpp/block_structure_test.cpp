@@ -148,6 +148,14 @@ const EventCase kEventCases[] = {
     // and a last line without ending gets none.
     {"FencedNoFinalEnding", "~~~ rust x\r\na\r\nb", false,
      "<code:fenced=rust x \"a\" \"\\n\" \"b\" </code"},
+    // Lines that follow each other after LF or CR endings are one text; a
+    // CR LF ending splits them, and so does indentation the fence takes off.
+    {"FencedJoinedLines", "```\na\nb\n\rc\r\nd\n```\n", false,
+     "<code:fenced \"a\\nb\\n\\rc\" \"\\n\" \"d\\n\" </code"},
+    {"FencedIndentTakenOff", " ```\n a\n b\nc\n ```\n", false,
+     "<code:fenced \"a\\n\" \"b\\nc\\n\" </code"},
+    {"HtmlJoinedLines", "<div>\na\r\nb\nc\n", false,
+     "<html \"<div>\\na\" \"\\n\" \"b\\nc\\n\" </html"},
     {"IndentedNoFinalEnding", "    a\n    b", false, "<code:indented \"a\\n\" \"b\" </code"},
     {"IndentedPartialTab", "- foo\n\n\t\tbar\n", false,
      "<list <item <p \"foo\" </p <code:indented \"  \" \"bar\\n\" </code </item </list:ul"},
@@ -220,6 +228,68 @@ TEST(BlockTables, FillerBudgetEndsTheTable) {
   EXPECT_EQ(cells, 263 * 1001);
   EXPECT_EQ(paragraphs, 1);
   EXPECT_EQ(after, "x");
+}
+
+// Right inside the document, the lines of a fenced code block and of a
+// paragraph are taken in runs, apart from the general line matching that
+// reads the same text inside a block quote: both must read it alike, up to
+// and including the line that ends each run.
+TEST(BlockRuns, ReadAsInsideAQuote) {
+  const std::string_view documents[] = {
+      // Code: indented fences stay content, shorter and other fences too,
+      // the opening fence's indentation comes off each line.
+      "```\na\n    ```\n``\n~~~\n```x\n```\nafter\n",
+      "  ```\n a\n   b\n    c\n\n  \n  ```\n",
+      "   ~~~~\n  ~~~\n~~~~~\n",
+      "```\na\n   ```\nafter\n",
+      "```\na\r\nb\rc\n```\r\nd",
+      "```\nunclosed\nto the end",
+      "```\nlast line without ending\n```",
+      "a\n```\n```\nb\n```\n\n```\n",  // the first line after the fence joins no line before it
+      // HTML: a comment ends on the line that holds its end, the first line
+      // included; a block of kind 6 or 7 ends before a blank line, spaces
+      // and tabs alone included.
+      "<!-- a\nb -- >\n-->c\nd\n",
+      "<!-- a -->\nb\n<!--\n-->\nc\n",
+      "<pre>\nx\r\n</PRE> y\nz\n",
+      "<div>\na\n \t\nb\n",
+      "<x-y>\na\n\nb\n",
+      "<?\nx\n?>\n<![CDATA[\n]]>\n<!X\n>\n",
+      "<div>\nto the end",
+      "<!--\nunclosed",
+      // Paragraphs: runs ended by a blank line, indentation, each byte that
+      // may start a block, and the end of the input.
+      "a\nb\nc\n\nd\ne\n",
+      "a\nb\n  c\nd\n    e\nf\n",
+      "a\nb\n   \nc\n \t\nd\n",
+      "a\nb\n===\nc\nd\n---\n",
+      "a\nb\n- c\nd\n",
+      "a\nb\n# h\nc\nd\n> q\n",
+      "a\nb\n```\ncode\n```\n",
+      "a\nb\n<div>\n\n[x]: /u\nc\n1. d\n",
+      "[x]: /u\n[y]: /v\nz [x] [y]\n",
+      "a\r\nb\rc\nd",
+      // Empty lines after them, each line ending, and at the end of the input.
+      "a\n\nb\nc\r\n\r\nd\r\re\n\n",
+      "a\nb\n*c*\n_d_\n***\n",
+      "a\nb \nc  \nd\\\ne\n",
+  };
+  for (const bool extended : {false, true}) {
+    const MarkdownOptions options = MarkdownOptions::for_extensions(extended);
+    for (const std::string_view doc : documents) {
+      std::string quoted;
+      bool line_start = true;
+      for (std::size_t i = 0; i < doc.size(); ++i) {
+        if (line_start) quoted += "> ";
+        quoted += doc[i];
+        line_start =
+            doc[i] == '\n' || (doc[i] == '\r' && (i + 1 == doc.size() || doc[i + 1] != '\n'));
+      }
+      EXPECT_EQ(test::convert(quoted, options),
+                "<blockquote>\n" + test::convert(doc, options) + "</blockquote>\n")
+          << test::visible(doc) << " extended: " << extended;
+    }
+  }
 }
 
 // Containers nested 100,000 deep are opened, walked and closed without

@@ -64,6 +64,28 @@ constexpr std::array<bool, 256> make_block_start_bytes() {
 }
 constexpr std::array<bool, 256> kBlockStartBytes = make_block_start_bytes();
 
+// The first bytes of a line that a paragraph does not simply take as the
+// next stretch of its text: those above, indentation, and a line ending (a
+// blank line).
+constexpr std::array<bool, 256> make_paragraph_run_stops() {
+  std::array<bool, 256> table = make_block_start_bytes();
+  for (const char c : std::string_view(" \t\r\n")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kParagraphRunStops = make_paragraph_run_stops();
+
+// The first bytes of the line after a paragraph's first line for which
+// take_paragraph_lines has something to do: a line of the run, or an empty
+// line that ends the paragraph.
+constexpr std::array<bool, 256> make_paragraph_run_goes() {
+  std::array<bool, 256> table{};
+  for (std::size_t i = 0; i < 256; ++i) table[i] = !kParagraphRunStops[i];
+  table['\n'] = true;
+  table['\r'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kParagraphRunGoes = make_paragraph_run_goes();
+
 // The first byte after the mark at the cursor's next non-space character,
 // spaces and tabs passed over. A thematic break needs its mark there again,
 // and most lines that start with one ("- item", "*a*") have something else:
@@ -131,7 +153,8 @@ BlockParser::BlockParser(BlockTree& tree, DocumentContext& context)
       tables_(context.options.has(MarkdownFlag::Tables)),
       footnotes_(context.options.has(MarkdownFlag::Footnotes)),
       task_lists_(context.options.has(MarkdownFlag::TaskLists)),
-      heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)) {}
+      heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)),
+      line_ends_(tree.source.data(), tree.source.size()) {}
 
 void BlockParser::parse() {
   // Larger sources do not fit the tree's 31-bit offsets; the source layer
@@ -143,16 +166,16 @@ void BlockParser::parse() {
   open_.push_back(OpenBlock{});
   std::size_t pos = 0;
   const std::size_t size = source_.size();
-  LineEnds line_ends(source_.data(), size);
   while (pos < size) {
-    const std::size_t end = line_ends.next(pos);
+    const std::size_t end = line_ends_.next(pos);
     line_start_ = pos;
     line_end_ = end;
     line_ending_ = line_ending_length(source_, end);
     ++line_number_;
     closing_line_ = line_number_ - 1;
     process_line();
-    pos = end + line_ending_;
+    // A line may have taken the lines after it.
+    pos = line_end_ + line_ending_;
   }
   closing_line_ = line_number_;
   while (!open_.empty()) close_top();
@@ -325,6 +348,8 @@ void BlockParser::add_text_to_tip(LineRest rest) {
       if (condition <= 5 && html_block_ends(condition, cursor_.rest())) {
         closing_line_ = line_number_;
         close_top();
+      } else if (open_.size() == 2) {
+        take_html_lines(open_.back(), true);  // the lines after this first one
       }
       break;
     }
@@ -353,6 +378,12 @@ void BlockParser::open_paragraph() {
   n.set(kInSource);
   n.text = SourceRange{static_cast<std::uint32_t>(line_start_ + offset),
                        static_cast<std::uint32_t>(line_end_)};
+  // Right inside the document, the lines that follow may be taken at once,
+  // and the empty line after them.
+  if (const std::size_t next = line_end_ + line_ending_;
+      open_.size() == 2 && next < source_.size() &&
+      kParagraphRunGoes[static_cast<unsigned char>(source_[next])])
+    take_paragraph_lines(n);
 }
 
 // Most lines of a document continue a leaf block right inside the
@@ -372,9 +403,10 @@ bool BlockParser::continue_document_leaf() {
       // line's indentation, its bytes are its columns.
       if (c.next_nonspace_column != c.next_nonspace) return false;
       const std::size_t skip = std::min<std::size_t>(open.indent, c.next_nonspace);
-      after_last_line_ = line_end_ + line_ending_;
       push_line(line_start_ + skip, line_end_, 0);
       ++node(open.index).lines.count;
+      take_code_lines(open);
+      after_last_line_ = line_end_ + line_ending_;
       break;
     }
     case BlockKind::HtmlBlock: {
@@ -383,13 +415,7 @@ bool BlockParser::continue_document_leaf() {
         c.find_next_nonspace();
         if (c.blank) return close_document_leaf();
       }
-      after_last_line_ = line_end_ + line_ending_;
-      push_line(line_start_, line_end_, 0);
-      ++node(open.index).lines.count;
-      if (condition <= 5 && html_block_ends(condition, c.text)) {
-        closing_line_ = line_number_;
-        close_top();
-      }
+      take_html_lines(open, false);
       break;
     }
     case BlockKind::Paragraph:
@@ -404,6 +430,7 @@ bool BlockParser::continue_document_leaf() {
         // would find.
         open.one_line = false;
         n.text.end = static_cast<std::uint32_t>(line_end_);
+        take_paragraph_lines(n);
         after_last_line_ = line_end_ + line_ending_;
         break;
       }
@@ -420,6 +447,161 @@ bool BlockParser::continue_document_leaf() {
   matched_ = 1;
   all_closed_ = true;
   return true;
+}
+
+// The lines after a line of a fenced code block right inside the document
+// that the block takes as they are, up to one that might close it or has a
+// tab in its indentation: one loop over them, in place of a pass through
+// the three phases for each.
+void BlockParser::take_code_lines(const OpenBlock& open) {
+  const char* const data = source_.data();
+  const std::size_t size = source_.size();
+  // The loop keeps its state in locals, stored back once: the lines it
+  // writes could be the parser's own fields as far as the compiler knows.
+  LineEnds line_ends = line_ends_;
+  std::size_t line_start = line_start_;
+  std::size_t line_end = line_end_;
+  std::size_t pos = line_end + line_ending_;
+  // The end of the block's last line, or none that a line could join (the
+  // size) when it has none yet.
+  std::size_t last_end = node(open.index).lines.count > 0 ? line_end : size;
+  std::uint32_t taken = 0;
+  std::uint32_t listed = 0;
+  bool closes = false;
+  while (pos < size) {
+    const std::size_t end = line_ends.next(pos);
+    const std::size_t first = LineCursor::skip_spaces(data, pos, end);
+    const std::size_t indent = first - pos;
+    if (first < end && data[first] == '\t') break;
+    if (first < end && indent < 4 && data[first] == open.fence) {
+      // A closing fence ends the block here, as continue_block would find;
+      // another line that starts with the fence's mark is content.
+      const std::string_view rest(data + first, end - first);
+      const std::size_t run = leading_run(rest, open.fence);
+      if (run >= open.width && only_spaces_or_tabs(rest, run)) {
+        closes = true;
+        ++taken;
+        line_start = pos;
+        line_end = end;
+        pos = end + line_ending_length(source_, end);
+        break;
+      }
+    }
+    const std::size_t start = pos + std::min<std::size_t>(open.indent, indent);
+    // A line that starts right after a one-byte line ending of the block's
+    // last line (the last of the tree's list) joins it: the line is made to
+    // reach over it, as the walk would write the two as one text anyway,
+    // and the tree holds one line fewer. A CR LF ending stays between two
+    // lines, as the walk writes it as LF.
+    if (start == last_end + 1) {
+      tree_.lines.back().end = end;
+    } else {
+      push_line(start, end, 0);
+      ++listed;
+    }
+    last_end = end;
+    ++taken;
+    line_start = pos;
+    line_end = end;
+    pos = end + line_ending_length(source_, end);
+  }
+  line_ends_ = line_ends;
+  line_start_ = line_start;
+  line_end_ = line_end;
+  line_ending_ = pos - line_end;
+  line_number_ += taken;
+  node(open.index).lines.count += listed;
+  if (closes) {
+    closing_line_ = line_number_;
+    close_top();  // `open` goes
+  }
+}
+
+// The same for an HTML block right inside the document, from the line
+// being read, which continues it: its lines are taken up to a blank line
+// that ends a block of kind 6 or 7, which is left to the three phases, or up
+// to and including the line that ends a block of another kind, which closes
+// it here. Its lines join as those of a code block do.
+void BlockParser::take_html_lines(const OpenBlock& open, bool line_added) {
+  const char* const data = source_.data();
+  const std::size_t size = source_.size();
+  const int condition = open.start_condition;
+  const NodeIndex block = open.index;
+  std::uint32_t count = 0;  // lines after the one being read
+  std::uint32_t listed = 0;
+  bool ends = false;
+  if (!line_added) {
+    // The block has its first line, and this one may join it.
+    if (line_start_ == static_cast<std::size_t>(tree_.lines.back().end) + 1) {
+      tree_.lines.back().end = line_end_;
+    } else {
+      push_line(line_start_, line_end_, 0);
+      listed = 1;
+    }
+    ends = condition <= 5 && html_block_ends(condition, std::string_view(data + line_start_,
+                                                                         line_end_ - line_start_));
+  }
+  while (!ends) {
+    const std::size_t pos = line_end_ + line_ending_;
+    if (pos >= size) break;
+    const std::size_t end = line_ends_.next(pos);
+    const std::string_view line(data + pos, end - pos);
+    if (condition >= 6 && only_spaces_or_tabs(line)) break;
+    if (pos == line_end_ + 1) {
+      tree_.lines.back().end = end;
+    } else {
+      push_line(pos, end, 0);
+      ++listed;
+    }
+    ++count;
+    line_start_ = pos;
+    line_end_ = end;
+    line_ending_ = line_ending_length(source_, end);
+    ends = condition <= 5 && html_block_ends(condition, line);
+  }
+  line_number_ += count;
+  node(block).lines.count += listed;
+  after_last_line_ = line_end_ + line_ending_;
+  if (ends) {
+    closing_line_ = line_number_;
+    close_top();  // `open` goes
+  }
+}
+
+// The same for a paragraph right inside the document that is one stretch of
+// the source: its lines that start with no indentation and with a byte that
+// starts no block only move the stretch's end.
+void BlockParser::take_paragraph_lines(BlockNode& paragraph) {
+  const char* const data = source_.data();
+  const std::size_t size = source_.size();
+  std::size_t pos = line_end_ + line_ending_;
+  if (pos < size && !kParagraphRunStops[static_cast<unsigned char>(data[pos])]) {
+    std::uint32_t taken = 0;
+    do {
+      const std::size_t end = line_ends_.next(pos);
+      ++taken;
+      line_start_ = pos;
+      line_end_ = end;
+      line_ending_ = line_ending_length(source_, end);
+      pos = end + line_ending_;
+    } while (pos < size && !kParagraphRunStops[static_cast<unsigned char>(data[pos])]);
+    line_number_ += taken;
+    paragraph.text.end = static_cast<std::uint32_t>(line_end_);
+    open_.back().one_line = false;
+    after_last_line_ = line_end_ + line_ending_;
+  }
+  // An empty line after them ends the paragraph, and adds nothing more, as
+  // the three phases would find (close_document_leaf).
+  if (pos < size && (data[pos] == '\n' || data[pos] == '\r')) {
+    line_start_ = pos;
+    line_end_ = pos;
+    line_ending_ = line_ending_length(source_, pos);
+    ++line_number_;
+    closing_line_ = line_number_ - 1;
+    close_top();
+    matched_ = 0;
+    all_closed_ = true;
+  }
 }
 
 // A blank line ends a paragraph, a heading, a thematic break or an HTML
@@ -444,8 +626,14 @@ void BlockParser::process_line() {
     // A blank line with nothing open but the document (the second of two
     // blank lines, or one after a block that ends itself) adds nothing.
     cursor_.find_next_nonspace();
-    if (cursor_.blank) {
-      all_closed_ = true;
+    all_closed_ = true;
+    if (cursor_.blank) return;
+    // Text that can start no block opens a paragraph, as the three phases
+    // would find.
+    if (!cursor_.indented() &&
+        !kBlockStartBytes[static_cast<unsigned char>(cursor_.peek_nonspace())]) {
+      cursor_.advance_next_nonspace();
+      open_paragraph();
       return;
     }
   }
@@ -467,8 +655,7 @@ BlockParser::Match BlockParser::continue_block(OpenBlock& n) {
     case BlockKind::FencedCode: {
       if (!c.indented() && c.peek_nonspace() == n.fence) {
         const std::string_view rest = c.rest_from_nonspace();
-        std::size_t run = 0;
-        while (run < rest.size() && rest[run] == n.fence) ++run;
+        const std::size_t run = leading_run(rest, n.fence);
         if (run >= n.width && only_spaces_or_tabs(rest.substr(run))) {
           closing_line_ = line_number_;
           close_top();
@@ -678,13 +865,13 @@ bool BlockParser::table_follows(std::size_t chain_end, std::size_t header_column
 
 void BlockParser::open_atx_heading(int level) {
   LineCursor& c = cursor_;
-  c.advance_next_nonspace();
-  c.advance(static_cast<std::size_t>(level), false);
+  // The content starts past the marks and the spaces and tabs after them;
+  // the cursor's columns are not needed, as the heading takes the line.
+  std::size_t content = c.next_nonspace + static_cast<std::size_t>(level);
+  while (content < c.text.size() && is_space_or_tab(c.text[content])) ++content;
   close_unmatched();
   const NodeIndex heading = add_child(BlockKind::Heading);
-  c.find_next_nonspace();
-  c.advance_next_nonspace();
-  const std::size_t start = line_start_ + c.offset;
+  const std::size_t start = line_start_ + content;
   std::string_view span = source_.substr(start, line_end_ - start);
   bool decorated = false;
   if (heading_attributes_ && !span.empty()) {
@@ -722,7 +909,14 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   const std::string_view info = c.text.substr(info_start, info_end - info_start);
   close_unmatched();
   const NodeIndex code = add_child(BlockKind::FencedCode);
-  const bool escaped = info.find_first_of("\\&") != std::string_view::npos;
+  // A byte loop: find_first_of searches the set once for every byte.
+  bool escaped = false;
+  for (const char ch : info) {
+    if (ch == '\\' || ch == '&') {
+      escaped = true;
+      break;
+    }
+  }
   const TextRef text = store_text(info, line_start_ + info_start, escaped);
   OpenBlock& open = open_.back();
   open.fence = fence;
@@ -730,6 +924,11 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   open.indent = static_cast<std::uint32_t>(indent);
   tree_.attach(code, tree_.add_text(text));
   c.advance_to_end();
+  // Right inside the document, the lines that follow are taken at once.
+  if (open_.size() == 2) {
+    take_code_lines(open);
+    after_last_line_ = line_end_ + line_ending_;
+  }
 }
 
 TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset, bool unescape) {
@@ -904,19 +1103,26 @@ NodeIndex BlockParser::append_node(BlockKind kind) {
 }
 
 void BlockParser::close_top() {
-  if (!quote_depths_.empty() && quote_depths_.back() == open_.size() - 1) quote_depths_.pop_back();
-  if (!barrier_depths_.empty() && barrier_depths_.back() == open_.size() - 1)
+  // Read in place: finalizing a block leaves the stack as it is.
+  const OpenBlock& closed = open_.back();
+  // A quote or a footnote definition is the last one on its lists (a block
+  // keeps the kind it opened with unless it was a paragraph).
+  if (closed.kind == BlockKind::BlockQuote) {
+    quote_depths_.pop_back();
     barrier_depths_.pop_back();
-  const OpenBlock closed = open_.back();
-  open_.pop_back();
+  } else if (closed.kind == BlockKind::FootnoteDefinition) {
+    barrier_depths_.pop_back();
+  }
   const std::uint32_t end_line = finalize(closed);
+  const NodeIndex index = closed.index;
+  const bool first_child = closed.first_child;
+  open_.pop_back();
   if (open_.empty()) return;
   OpenBlock& parent = open_.back();
-  if (node(closed.index).kind == BlockKind::ReferenceDefinitions &&
-      parent.kind != BlockKind::ListItem) {
+  if (node(index).kind == BlockKind::ReferenceDefinitions && parent.kind != BlockKind::ListItem) {
     // Definitions that made no paragraph, outside a list item: the
     // container ends with the block before them.
-    if (closed.first_child) parent.has_child = false;
+    if (first_child) parent.has_child = false;
     return;
   }
   parent.child_end_line = end_line;
@@ -941,9 +1147,13 @@ std::uint32_t BlockParser::finalize(const OpenBlock& closed) {
       // A container ends with its content: blank lines after its last
       // block belong to no block.
       return closed.has_child ? closed.child_end_line : closed.start_line;
-    case BlockKind::Paragraph:
-      finalize_paragraph(closed);
+    case BlockKind::Paragraph: {
+      // Most paragraphs are one stretch of the source that starts with no
+      // "[": no definitions to take off, no lines to fold.
+      const BlockNode& n = node(closed.index);
+      if (!n.has(kInSource) || source_[n.text.start] == '[') finalize_paragraph(closed);
       break;
+    }
     case BlockKind::Heading:
       move_into_source(node(closed.index));
       break;

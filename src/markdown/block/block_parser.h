@@ -77,7 +77,11 @@ class BlockParser {
   [[gnu::always_inline]] inline void process_line();
   [[gnu::always_inline]] inline bool continue_document_leaf();  // false: take the three phases
   bool close_document_leaf();                                   // true
-  [[gnu::always_inline]] inline bool continue_open_blocks();    // false: a fence closed
+  void take_code_lines(const OpenBlock& open);
+  // `line_added`: the line being read is in the block already.
+  void take_html_lines(const OpenBlock& open, bool line_added);
+  void take_paragraph_lines(BlockNode& paragraph);
+  [[gnu::always_inline]] inline bool continue_open_blocks();  // false: a fence closed
   [[gnu::always_inline]] inline LineRest open_new_blocks();
   [[gnu::always_inline]] inline void add_text_to_tip(LineRest rest);
   Match continue_block(OpenBlock& open);
@@ -129,6 +133,7 @@ class BlockParser {
   bool task_lists_;
   bool heading_attributes_;
 
+  LineEnds line_ends_;
   LineCursor cursor_;
   std::vector<OpenBlock> open_;
   std::size_t matched_ = 0;  // depth in open_ of the last container the line continued

@@ -15,8 +15,7 @@ int atx_heading_marker(std::string_view text) {
 std::size_t code_fence_length(std::string_view text) {
   if (text.empty() || (text[0] != '`' && text[0] != '~')) return 0;
   const char fence = text[0];
-  std::size_t n = 0;
-  while (n < text.size() && text[n] == fence) ++n;
+  const std::size_t n = leading_run(text, fence);
   if (n < 3) return 0;
   if (fence == '`' && text.find('`', n) != std::string_view::npos) return 0;
   return n;
@@ -45,9 +44,7 @@ bool is_thematic_break(std::string_view text, std::size_t* failure) {
 int setext_underline_level(std::string_view text) {
   if (text.empty() || (text[0] != '=' && text[0] != '-')) return 0;
   const char c = text[0];
-  std::size_t n = 0;
-  while (n < text.size() && text[n] == c) ++n;
-  if (!only_spaces_or_tabs(text, n)) return 0;
+  if (!only_spaces_or_tabs(text, leading_run(text, c))) return 0;
   return c == '=' ? 1 : 2;
 }
 

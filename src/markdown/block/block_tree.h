@@ -49,7 +49,9 @@ enum class TaskMark : std::uint8_t { None, Unchecked, Checked };
 // One line of a leaf block: its content is source[start, end), after `pad`
 // spaces (the columns of a tab that a container prefix split). Its line
 // ending is the one at `end` in the source; the last line of a heading may
-// end before that, and its ending is never read. A document has one per
+// end before that, and its ending is never read. Lines of a code or HTML
+// block that follow each other in the source after one-byte endings may be
+// one SourceLine, its content holding their endings. A document has one per
 // line of code and of split paragraphs, so it is packed into one word.
 struct SourceLine {
   std::uint64_t start : 31 = 0;

@@ -3,6 +3,7 @@
 // partly (a container prefix may take only some of the columns it spans).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,7 +41,10 @@ class LineEnds {
   LineEnds(const char* data, std::size_t size) : data_(data), size_(size), bits_(mask_at(0)) {}
 
   // Offset of the first LF or CR at or after `from`, or the size; `from`
-  // must not be before an offset this returned.
+  // must not be before the `from` of an earlier call. (A line may be looked
+  // at twice: once by a loop that stops before it, and again as the next
+  // line; the second answer comes from the mask, or from a new one when
+  // the line ran into a later block.)
   std::size_t next(std::size_t from) {
     const std::size_t shift = from - block_;
     if (shift < 64) {
@@ -154,19 +158,16 @@ struct LineCursor {
       return;
     }
     nonspace_known = true;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t i = offset;
     std::size_t cols = column;
-    while (i < text.size()) {
-      const char c = text[i];
+    while (i < size) {
+      const char c = data[i];
       if (c == ' ') {
-        // Nested blocks are indented deeply: eight spaces at a time.
-        if (eight_spaces_at(i)) {
-          i += 8;
-          cols += 8;
-          continue;
-        }
-        ++i;
-        ++cols;
+        const std::size_t spaces_end = skip_spaces(data, i + 1, size);
+        cols += spaces_end - i;
+        i = spaces_end;
       } else if (c == '\t') {
         ++i;
         cols += 4 - cols % 4;
@@ -174,17 +175,27 @@ struct LineCursor {
         break;
       }
     }
-    blank = i == text.size();
+    blank = i == size;
     next_nonspace = i;
     next_nonspace_column = cols;
     indent = cols - column;
   }
 
-  bool eight_spaces_at(std::size_t i) const {
-    if (i + 8 > text.size()) return false;
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    return word == 0x2020202020202020ull;
+  // The end of the run of spaces at `i` in data[0, size). Nested blocks are
+  // indented deeply and code is indented a little: eight bytes are looked
+  // at a time, and the first one that is no space ends the run.
+  static std::size_t skip_spaces(const char* data, std::size_t i, std::size_t size) {
+    if constexpr (std::endian::native == std::endian::little) {
+      while (i + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        const std::uint64_t other = word ^ 0x2020202020202020ull;
+        if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other) / 8);
+        i += 8;
+      }
+    }
+    while (i < size && data[i] == ' ') ++i;
+    return i;
   }
 
   // Advances by `count` bytes, or by `count` columns when `columns` is set
