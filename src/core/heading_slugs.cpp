@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <functional>
 
 #include "html/slug_tables.h"
@@ -28,8 +29,6 @@ constexpr std::array<char, 128> kAsciiSlug = [] {
   table[' '] = '-';
   return table;
 }();
-
-bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 bool is_kept(std::uint32_t cp) {
   const auto* end = slug_tables::kKept + slug_tables::kKeptCount;
@@ -66,26 +65,48 @@ void append_non_ascii(std::uint32_t cp, std::string& out) {
 }  // namespace
 
 void append_slug(std::string_view text, std::string& out) {
-  // ASCII, most of any heading, goes through a small buffer: a table lookup
-  // and a store per character, one append per run.
-  const char* from = text.data();
-  const char* const end = from + text.size();
+  // ASCII, most of any heading, maps each byte to at most one: room for the
+  // whole text is made once and written through a pointer, eight bytes at a
+  // time where eight are ASCII, with a table lookup and a store a byte.
+  const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = from + text.size();
+  std::size_t written = out.size();
+  out.resize(written + text.size());
   while (from != end) {
-    char buffer[128];
-    char* to = buffer;
-    const char* const run_end = end - from > 128 ? from + 128 : end;
-    while (from != run_end && is_ascii(*from)) {
-      const char mapped = kAsciiSlug[static_cast<unsigned char>(*from++)];
-      *to = mapped;
-      to += mapped != 0;
+    char* to = out.data() + written;
+    for (;;) {
+      std::uint64_t word = 0;
+      if (end - from >= 8) std::memcpy(&word, from, 8);
+      if (end - from >= 8 && (word & 0x8080808080808080) == 0) {
+        for (int i = 0; i < 8; ++i) {
+          const char mapped = kAsciiSlug[from[i]];
+          *to = mapped;
+          to += mapped != 0;
+        }
+        from += 8;
+        continue;
+      }
+      while (from != end && *from < 0x80) {
+        const char mapped = kAsciiSlug[*from++];
+        *to = mapped;
+        to += mapped != 0;
+        if (end - from >= 8) break;
+      }
+      if (from == end || *from >= 0x80) break;
     }
-    out.append(buffer, to);
-    if (from == run_end) continue;
-    const DecodedChar decoded = decode_utf8(text, static_cast<std::size_t>(from - text.data()));
+    written = static_cast<std::size_t>(to - out.data());
+    if (from == end) break;
+    // A character beyond ASCII may lower to more bytes than it has.
+    out.resize(written);
+    const DecodedChar decoded = decode_utf8(
+        text, static_cast<std::size_t>(from - reinterpret_cast<const unsigned char*>(text.data())));
     // A byte that starts no valid sequence is left out.
     if (decoded.code_point < kMalformedBase) append_non_ascii(decoded.code_point, out);
     from += decoded.length;
+    written = out.size();
+    out.resize(written + static_cast<std::size_t>(end - from));
   }
+  out.resize(written);
 }
 
 void HeadingSlugs::reserve(std::string_view id) {
