@@ -26,7 +26,8 @@ ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
 }
 
 const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
-  return &block_details_.emplace_back(detail);
+  if (!block_details_) block_details_.emplace();
+  return &block_details_->emplace_back(detail);
 }
 
 bool ParsedDocument::next(RenderEvent& event) {

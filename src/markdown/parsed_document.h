@@ -72,8 +72,9 @@ class ParsedDocument {
   BlockTree tree_;
   InlineParser inline_parser_;
   // The detail records of block events; they live as long as the document,
-  // and a deque keeps each one in place while events point at it.
-  std::deque<EventDetail> block_details_;
+  // and a deque keeps each one in place while events point at it. Made on
+  // the first record: a deque allocates as it is made.
+  std::optional<std::deque<EventDetail>> block_details_;
 
   std::span<const RenderEvent> batch_;  // next(): the batch being handed out
   std::size_t batch_pos_ = 0;
