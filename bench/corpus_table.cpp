@@ -30,7 +30,7 @@ Convert converter_named(std::string_view name) {
 }
 
 // Median seconds of converting every text of `corpus` in turn with each of
-// `first` and `second`, in one child, the two taking turns run by run so
+// `first` and `second`, in one child, the two taking turns text by text so
 // that a machine that slows down or speeds up meanwhile moves both alike.
 std::optional<std::pair<double, double>> in_process_seconds(const Corpus& corpus, Convert first,
                                                             Convert second,
@@ -48,21 +48,28 @@ std::optional<std::pair<double, double>> in_process_seconds(const Corpus& corpus
         for (int run = 0;
              run <= settings.runs || (timed_seconds < settings.min_seconds && run < 100000);
              ++run) {
-          for (int which = 0; which < 2; ++which) {
-            const Convert convert = (run % 2 == 0) == (which == 0) ? first : second;
-            const auto start = Clock::now();
-            std::size_t bytes = 0;
-            for (const std::string& text : corpus.texts) {
+          // The two take turns text by text, the one to go first changing
+          // from text to text and from run to run: over a corpus of many
+          // files a drift of the machine's speed then moves both alike.
+          double seconds[2] = {0, 0};
+          std::size_t bytes[2] = {0, 0};
+          for (std::size_t t = 0; t < corpus.texts.size(); ++t) {
+            for (int turn = 0; turn < 2; ++turn) {
+              const int which = (turn + run + static_cast<int>(t)) % 2;
+              const Convert convert = which == 0 ? first : second;
+              const auto start = Clock::now();
               html.clear();
-              convert(text, html);
-              bytes += html.size();
+              convert(corpus.texts[t], html);
+              seconds[which] += std::chrono::duration<double>(Clock::now() - start).count();
+              bytes[which] += html.size();
             }
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            produced = produced && bytes > 0;
-            // The first run of each warms up and is not counted.
-            if (run > 0) {
-              times[convert == first ? 0 : 1].push_back(seconds);
-              timed_seconds += seconds;
+          }
+          produced = produced && bytes[0] > 0 && bytes[1] > 0;
+          // The first run warms up and is not counted.
+          if (run > 0) {
+            for (int which = 0; which < 2; ++which) {
+              times[which].push_back(seconds[which]);
+              timed_seconds += seconds[which];
             }
           }
         }
