@@ -1,7 +1,10 @@
 // Timing by rounds: every round runs each of the things compared once, in
-// an order that rotates from round to round, so that a shared machine that
-// slows down or speeds up meanwhile moves all of them alike. The figure of
-// each is its median over the rounds, after one round of warm-up.
+// an order shuffled afresh for each round (from a fixed seed), so that a
+// shared machine that slows down or speeds up meanwhile moves all of them
+// alike, and so that what one call leaves behind (garbage to collect, memory
+// to give back) does not always fall on the same next call, as it would in
+// an order that only rotates. The figure of each is its median over the
+// rounds, after one round of warm-up.
 
 const now = () => process.hrtime.bigint();
 
@@ -12,9 +15,21 @@ const now = () => process.hrtime.bigint();
 export async function medianSeconds(work, rounds) {
   const names = Object.keys(work);
   const times = Object.fromEntries(names.map((name) => [name, []]));
+  let seed = 0x9e3779b9;
+  const random = (n) => {
+    // xorshift32: the same orders on every run.
+    seed ^= seed << 13;
+    seed ^= seed >>> 17;
+    seed ^= seed << 5;
+    return (seed >>> 0) % n;
+  };
+  const order = [...names];
   for (let round = 0; round <= rounds; round++) {
-    for (let i = 0; i < names.length; i++) {
-      const name = names[(i + round) % names.length];
+    for (let i = order.length - 1; i > 0; i--) {
+      const j = random(i + 1);
+      [order[i], order[j]] = [order[j], order[i]];
+    }
+    for (const name of order) {
       const start = now();
       await work[name]();
       if (round > 0) times[name].push(Number(now() - start) / 1e9);

@@ -30,7 +30,7 @@ if (!values.addon) {
 const require = createRequire(import.meta.url);
 const { createNativeApi } = require('../lib/native_addon.js');
 const addon = createNativeApi(require(path.resolve(values.addon)));
-const rounds = values.quick ? 2 : 31;
+const rounds = values.quick ? 2 : 61;
 const mbPerSecond = (text, seconds) => (Buffer.byteLength(text) / 1e6 / seconds).toFixed(1);
 // What a "within N%" target reads: the time of the call over the time it is
 // compared with.
@@ -73,9 +73,16 @@ try {
     'markdownToHtml, headingIds: true': () => addon.markdownToHtml(docs, { headingIds: true }),
     'renderMarkdown (default options)': () => addon.renderMarkdown(docs),
     'renderMarkdown, headingIds: true': () => addon.renderMarkdown(docs, { headingIds: true }),
-    'markdownToHtmlAsync (default options), one call at a time': () => addon.markdownToHtmlAsync(docs),
   };
   const times = await medianSeconds(calls, rounds);
+  // The asynchronous form is timed in rounds of its own: its thread still
+  // frees the call's buffers after the promise has settled, which would
+  // slow whichever call came next.
+  const asyncName = 'markdownToHtmlAsync (default options), one call at a time';
+  const asyncTimes = await medianSeconds(
+    { sync: () => addon.markdownToHtml(docs), async: () => addon.markdownToHtmlAsync(docs) },
+    rounds,
+  );
   const base = times['markdownToHtml (default options)'];
   // What each call adds to the one without it: headingIds to a default call,
   // renderMarkdown's headings list to markdownToHtml with the same options.
@@ -94,6 +101,9 @@ try {
   });
   console.log(`\nOptions on the Node.js docs (${(Buffer.byteLength(docs) / 1e6).toFixed(2)} MB, extended dialect), medians of ${rounds} rounds`);
   console.log('(× = time of the call / time of markdownToHtml with default options; added = time of the call / time of the call without the option; target: added at most 1.10)');
+  optionRows.push([
+    asyncName, mbPerSecond(docs, asyncTimes.async), `${(asyncTimes.async / asyncTimes.sync).toFixed(3)} (timed beside markdownToHtml alone)`, '', '',
+  ]);
   console.log(markdownTable(['call', 'MB/s', '×', 'added', 'target'], optionRows));
 
   // What a call costs whatever its input: an empty document, timed in
@@ -110,7 +120,7 @@ try {
       "markdownToHtml('')": batched(() => addon.markdownToHtml('')),
       "renderMarkdown('')": batched(() => addon.renderMarkdown('')),
     },
-    values.quick ? 2 : 31,
+    rounds,
   );
   console.log(`\nFixed cost of one call on an empty document, medians of ${rounds} rounds of ${batch} calls`);
   console.log(markdownTable(['call', 'µs a call'],
