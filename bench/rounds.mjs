@@ -13,6 +13,26 @@ const now = () => process.hrtime.bigint();
  * seconds of each over `rounds` rounds.
  */
 export async function medianSeconds(work, rounds) {
+  return summarise(await roundSeconds(work, rounds), median);
+}
+
+/**
+ * The same rounds, giving the best (least) seconds of each: what a call
+ * costs when nothing else on a shared machine got in its way. The medians
+ * of calls that differ by a few percent swing from run to run there by
+ * more than that difference (0.97 to 1.22 in four runs in a row); their
+ * best times do not (1.06 to 1.09).
+ */
+export async function bestSeconds(work, rounds) {
+  return summarise(await roundSeconds(work, rounds), (values) => Math.min(...values));
+}
+
+function summarise(times, of) {
+  return Object.fromEntries(Object.entries(times).map(([name, values]) => [name, of(values)]));
+}
+
+// The seconds of every timed round of each of `work`.
+async function roundSeconds(work, rounds) {
   const names = Object.keys(work);
   const times = Object.fromEntries(names.map((name) => [name, []]));
   let seed = 0x9e3779b9;
@@ -35,7 +55,7 @@ export async function medianSeconds(work, rounds) {
       if (round > 0) times[name].push(Number(now() - start) / 1e9);
     }
   }
-  return Object.fromEntries(names.map((name) => [name, median(times[name])]));
+  return times;
 }
 
 export function median(values) {

@@ -9,16 +9,18 @@
 // shows what taking the text out of a JavaScript string costs.
 // Table 2: headingIds, renderMarkdown and the async form against a default
 // markdownToHtml call on the Node.js docs, and what headingIds and the
-// headings list each add to the same call without them. Medians of rounds in which all
-// the calls of a table take turns (bench/rounds.mjs).
+// headings list each add to the same call without them.
 // Table 3: the fixed cost of a call, on an empty document.
+// Each figure is the best time of rounds in which all the calls of a table
+// take turns (bench/rounds.mjs): on a shared machine the medians of calls a
+// few percent apart swing by more than that from run to run.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { realDocuments } from './documents.mjs';
-import { markdownTable, medianSeconds } from './rounds.mjs';
+import { markdownTable, bestSeconds } from './rounds.mjs';
 
 const { values } = parseArgs({
   options: { addon: { type: 'string' }, quick: { type: 'boolean', default: false } },
@@ -45,7 +47,7 @@ try {
     writeFileSync(file, text);
     const bytes = Buffer.from(text);
     for (const extensions of [false, true]) {
-      const times = await medianSeconds(
+      const times = await bestSeconds(
         {
           file: () => addon.processMarkdown(file, extensions),
           string: () => addon.markdownToHtml(text, { extensions }),
@@ -61,7 +63,7 @@ try {
       ]);
     }
   }
-  console.log(`\nmarkdownToHtml(string) against processMarkdown(file), medians of ${rounds} rounds, MB/s of Markdown`);
+  console.log(`\nmarkdownToHtml(string) against processMarkdown(file), best of ${rounds} rounds, MB/s of Markdown`);
   console.log('(× = time of markdownToHtml / time of processMarkdown; target at most 1.10)');
   console.log(markdownTable(
     ['document', 'dialect', 'processMarkdown MB/s', 'markdownToHtml MB/s', '×', 'target',
@@ -74,12 +76,12 @@ try {
     'renderMarkdown (default options)': () => addon.renderMarkdown(docs),
     'renderMarkdown, headingIds: true': () => addon.renderMarkdown(docs, { headingIds: true }),
   };
-  const times = await medianSeconds(calls, rounds);
+  const times = await bestSeconds(calls, rounds);
   // The asynchronous form is timed in rounds of its own: its thread still
   // frees the call's buffers after the promise has settled, which would
   // slow whichever call came next.
   const asyncName = 'markdownToHtmlAsync (default options), one call at a time';
-  const asyncTimes = await medianSeconds(
+  const asyncTimes = await bestSeconds(
     { sync: () => addon.markdownToHtml(docs), async: () => addon.markdownToHtmlAsync(docs) },
     rounds,
   );
@@ -99,7 +101,7 @@ try {
       against ? `${added.toFixed(3)} (× ${against})` : '', against ? verdict(added, 1.1) : '',
     ];
   });
-  console.log(`\nOptions on the Node.js docs (${(Buffer.byteLength(docs) / 1e6).toFixed(2)} MB, extended dialect), medians of ${rounds} rounds`);
+  console.log(`\nOptions on the Node.js docs (${(Buffer.byteLength(docs) / 1e6).toFixed(2)} MB, extended dialect), best of ${rounds} rounds`);
   console.log('(× = time of the call / time of markdownToHtml with default options; added = time of the call / time of the call without the option; target: added at most 1.10)');
   optionRows.push([
     asyncName, mbPerSecond(docs, asyncTimes.async), `${(asyncTimes.async / asyncTimes.sync).toFixed(3)} (timed beside markdownToHtml alone)`, '', '',
@@ -114,7 +116,7 @@ try {
   const batched = (call) => () => {
     for (let i = 0; i < batch; i++) call();
   };
-  const fixed = await medianSeconds(
+  const fixed = await bestSeconds(
     {
       'processMarkdown (an empty file)': batched(() => addon.processMarkdown(empty, false)),
       "markdownToHtml('')": batched(() => addon.markdownToHtml('')),
@@ -122,7 +124,7 @@ try {
     },
     rounds,
   );
-  console.log(`\nFixed cost of one call on an empty document, medians of ${rounds} rounds of ${batch} calls`);
+  console.log(`\nFixed cost of one call on an empty document, best of ${rounds} rounds of ${batch} calls`);
   console.log(markdownTable(['call', 'µs a call'],
     Object.entries(fixed).map(([name, seconds]) => [name, (seconds / batch * 1e6).toFixed(2)])));
 } finally {
