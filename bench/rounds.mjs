@@ -20,7 +20,7 @@ export async function medianSeconds(work, rounds) {
  * The same rounds, giving the best (least) seconds of each: what a call
  * costs when nothing else on a shared machine got in its way. The medians
  * of calls that differ by a few percent swing from run to run there by
- * more than that difference (0.97 to 1.22 in four runs in a row); their
+ * more than that difference (1.01 to 1.22 in four runs in a row); their
  * best times do not (1.06 to 1.09).
  */
 export async function bestSeconds(work, rounds) {
