@@ -35,21 +35,32 @@ napi_valuetype type_of(napi_env env, napi_value value) {
   return type;
 }
 
-std::string string_value(napi_env env, napi_value value) {
+namespace {
+
+// The UTF-8 bytes of a string, as the host writes them, in a ByteBuffer:
+// sized once from the length the host gives, and never cleared.
+ByteBuffer utf8_string_bytes(napi_env env, napi_value value) {
   const NodeApiTable& api = node_api();
   std::size_t length = 0;
   check_status(api.get_value_string_utf8(env, value, nullptr, 0, &length),
                "napi_get_value_string_utf8");
-  std::string text(length + 1, '\0');
+  ByteBuffer text;
+  text.reserve(length + 1);
   std::size_t written = 0;
-  check_status(api.get_value_string_utf8(env, value, text.data(), text.size(), &written),
+  check_status(api.get_value_string_utf8(env, value, text.data(), length + 1, &written),
                "napi_get_value_string_utf8");
   if (written > length) {
     throw InternalFailure::with_message(
         "napi_get_value_string_utf8 wrote more bytes than it announced");
   }
-  text.resize(written);
+  text.set_size(written);
   return text;
+}
+
+}  // namespace
+
+std::string string_value(napi_env env, napi_value value) {
+  return std::string(utf8_string_bytes(env, value).view());
 }
 
 namespace {
@@ -240,29 +251,6 @@ std::optional<napi_status> make_utf16_module_string(napi_env env, ByteBuffer& te
   buffer->units = std::move(units_buffer);
   char16_t* data = buffer->units.get();
   return hand_utf16(env, std::move(buffer), data, length, result);
-}
-
-}  // namespace
-
-namespace {
-
-// string_value into a ByteBuffer.
-ByteBuffer utf8_string_bytes(napi_env env, napi_value value) {
-  const NodeApiTable& api = node_api();
-  std::size_t length = 0;
-  check_status(api.get_value_string_utf8(env, value, nullptr, 0, &length),
-               "napi_get_value_string_utf8");
-  ByteBuffer text;
-  text.reserve(length + 1);
-  std::size_t written = 0;
-  check_status(api.get_value_string_utf8(env, value, text.data(), length + 1, &written),
-               "napi_get_value_string_utf8");
-  if (written > length) {
-    throw InternalFailure::with_message(
-        "napi_get_value_string_utf8 wrote more bytes than it announced");
-  }
-  text.set_size(written);
-  return text;
 }
 
 }  // namespace

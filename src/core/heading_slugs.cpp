@@ -84,15 +84,13 @@ void append_slug(std::string_view text, std::string& out) {
           to += mapped != 0;
         }
         from += 8;
-        continue;
-      }
-      while (from != end && *from < 0x80) {
+      } else if (from != end && *from < 0x80) {
         const char mapped = kAsciiSlug[*from++];
         *to = mapped;
         to += mapped != 0;
-        if (end - from >= 8) break;
+      } else {
+        break;
       }
-      if (from == end || *from >= 0x80) break;
     }
     written = static_cast<std::size_t>(to - out.data());
     if (from == end) break;

@@ -167,12 +167,7 @@ void BlockParser::parse() {
   std::size_t pos = 0;
   const std::size_t size = source_.size();
   while (pos < size) {
-    const std::size_t end = line_ends_.next(pos);
-    line_start_ = pos;
-    line_end_ = end;
-    line_ending_ = line_ending_length(source_, end);
-    ++line_number_;
-    closing_line_ = line_number_ - 1;
+    enter_line(pos, line_ends_.next(pos));
     process_line();
     // A line may have taken the lines after it.
     pos = line_end_ + line_ending_;
@@ -593,11 +588,7 @@ void BlockParser::take_paragraph_lines(BlockNode& paragraph) {
   // An empty line after them ends the paragraph, and adds nothing more, as
   // the three phases would find (close_document_leaf).
   if (pos < size && (data[pos] == '\n' || data[pos] == '\r')) {
-    line_start_ = pos;
-    line_end_ = pos;
-    line_ending_ = line_ending_length(source_, pos);
-    ++line_number_;
-    closing_line_ = line_number_ - 1;
+    enter_line(pos, pos);
     close_top();
     matched_ = 0;
     all_closed_ = true;

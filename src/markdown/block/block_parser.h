@@ -72,6 +72,15 @@ class BlockParser {
   NodeIndex tip() const { return open_.back().index; }
   BlockKind tip_kind() const { return open_.back().kind; }
 
+  // Makes the line from `start` to `end` (before its ending) the current one.
+  [[gnu::always_inline]] void enter_line(std::size_t start, std::size_t end) {
+    line_start_ = start;
+    line_end_ = end;
+    line_ending_ = line_ending_length(source_, end);
+    ++line_number_;
+    closing_line_ = line_number_ - 1;
+  }
+
   // The three phases of a line. Run once per line, they are kept inline in
   // process_line: as calls they would cost a few percent of a conversion.
   [[gnu::always_inline]] inline void process_line();
