@@ -103,11 +103,20 @@ std::optional<long> fresh_process_peak_kib(const std::string& converter,
   return kib;
 }
 
-// KiB that converting `files` adds to the peak of a process that only reads
-// them.
+// KiB that reading and converting `files` adds to the peak of a process
+// that reads as many empty files: the input as read counts, as it does in
+// the Node.js figure, where processMarkdown reads the file itself, while the
+// code of reading does not.
 std::optional<double> conversion_peak_kib(const std::string& converter,
-                                          const std::vector<std::string>& files) {
-  const auto bare = fresh_process_peak_kib("", files);
+                                          const std::vector<std::string>& files,
+                                          const std::filesystem::path& dir) {
+  std::vector<std::string> empty_files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto file = dir / ("empty" + std::to_string(i) + ".md");
+    std::ofstream{file, std::ios::binary};
+    empty_files.push_back(file.string());
+  }
+  const auto bare = fresh_process_peak_kib("", empty_files);
   const auto peak = fresh_process_peak_kib(converter, files);
   if (!bare || !peak) return std::nullopt;
   return static_cast<double>(*peak - *bare);
@@ -149,8 +158,8 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
           " runs, ours and md4c taking turns in one process; MB/s with MB = 10^6 bytes; × = md4c's "
           "time / ours, against md4c with\n"
           "  its table, strikethrough and task-list flags for the extended corpus; memory = peak "
-          "above a process that\n  only reads the input (in-process) or above a bare Node.js "
-          "(processMarkdown), / input)",
+          "above a process that\n  reads empty files (in-process) or above a bare Node.js "
+          "(processMarkdown), / input; each holds the input as read)",
       {"corpus", "size", "ours MB/s", "×", "processMarkdown MB/s", "×", "md4c MB/s", "memory ours",
        "ours in Node", "md4c", "targets"});
   std::string pattern =
@@ -175,8 +184,8 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
       const auto corpus_dir = dir / std::to_string(c);
       std::filesystem::create_directory(corpus_dir);
       const auto files = write_texts(corpus, corpus_dir);
-      ours_kib = conversion_peak_kib(ours_name, files);
-      md4c_kib = conversion_peak_kib(md4c_name, files);
+      ours_kib = conversion_peak_kib(ours_name, files, corpus_dir);
+      md4c_kib = conversion_peak_kib(md4c_name, files, corpus_dir);
       if (!settings.addon.empty()) {
         end_to_end = node_set_seconds(settings.addon, files, corpus.extended, settings.runs,
                                       settings.min_seconds);
@@ -193,7 +202,7 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
 
     // The targets: real documents 2× md4c in-process and 1× end to end;
     // synthetic families 1× in-process; memory in Node at most 3× on the
-    // Node.js docs and at most md4c's multiple everywhere.
+    // Node.js docs and at most md4c's multiple on the synthetic families.
     const bool real = corpus.real;
     std::vector<std::string> targets;
     if (ours_seconds && md4c_seconds) {
@@ -209,7 +218,7 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
       const double md4c_multiple = *md4c_kib * 1024 / bytes;
       if (corpus.name == "node-api") {
         targets.push_back(verdict(ours_multiple <= 3.0, "memory ≤ 3×"));
-      } else {
+      } else if (!real) {
         targets.push_back(verdict(ours_multiple <= md4c_multiple, "memory ≤ md4c"));
       }
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tessaline::markdown {
 namespace {
@@ -43,6 +44,37 @@ TEST(LinkReferencesTest, EachWrittenFormOfALabelFindsItsDefinition) {
     EXPECT_EQ(references.find(last_changed), nullptr) << "length " << length;
     EXPECT_EQ(references.find(label.substr(0, length - 1)), nullptr) << "length " << length;
   }
+}
+
+// Many definitions grow the table many times over: every key must still be
+// found with its first definition, texts held by copy must survive the
+// arena's later chunks, and labels never added must not be found.
+TEST(LinkReferencesTest, EveryDefinitionIsFoundAfterTheTableGrows) {
+  constexpr int kCount = 50000;
+  LinkReferences references;
+  std::vector<std::string> destinations;
+  for (int i = 0; i < kCount; ++i) destinations.push_back("/d" + std::to_string(i));
+  for (int i = 0; i < kCount; ++i) {
+    // Every third destination is a copy, whose text is then overwritten.
+    std::string copied = destinations[i];
+    const bool lasts = i % 3 != 0;
+    references.add("Label " + std::to_string(i),
+                   LinkReferences::Text{lasts ? std::string_view(destinations[i]) : copied, lasts},
+                   LinkReferences::Text{i % 2 ? "t" : "", false});
+    copied.assign(copied.size(), '#');
+    // A later definition of the same label is ignored.
+    if (i % 7 == 0) references.add("LABEL  " + std::to_string(i), "/later", "");
+  }
+  for (int i = 0; i < kCount; ++i) {
+    const LinkReference* found = references.find("label " + std::to_string(i));
+    ASSERT_NE(found, nullptr) << i;
+    EXPECT_EQ(found->destination, destinations[i]) << i;
+    EXPECT_EQ(found->title, i % 2 ? "t" : "") << i;
+  }
+  for (int i = kCount; i < kCount + 1000; ++i) {
+    EXPECT_EQ(references.find("label " + std::to_string(i)), nullptr) << i;
+  }
+  EXPECT_EQ(references.find("label"), nullptr);
 }
 
 }  // namespace

@@ -72,15 +72,17 @@ bool same_bytes(const char* a, const char* b, std::size_t size) {
 
 }  // namespace
 
-std::size_t LinkReferences::probe(std::string_view key, std::uint32_t hash) const {
+inline std::size_t LinkReferences::probe(std::string_view key, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (;;) {
     const Slot& slot = slots_[i];
     if (slot.entry == 0) return i;
     if (slot.hash == hash) {
-      const std::string_view other = entries_[slot.entry - 1].key;
-      if (other.size() == key.size() && same_bytes(other.data(), key.data(), key.size())) return i;
+      const char* other = entries_[slot.entry - 1].key;
+      if (header_of(other).size == key.size() && same_bytes(other, key.data(), key.size())) {
+        return i;
+      }
     }
     i = (i + 1) & mask;
   }
@@ -93,7 +95,8 @@ void LinkReferences::grow() {
   const std::size_t mask = size - 1;
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     // Keys are distinct: each goes into the first empty slot on its path.
-    const std::uint32_t hash = entries_[e].hash;
+    // They lie in the arena in the order of the entries.
+    const std::uint32_t hash = header_of(entries_[e].key).hash;
     std::size_t i = hash & mask;
     while (slots_[i].entry != 0) i = (i + 1) & mask;
     slots_[i] = Slot{hash, static_cast<std::uint32_t>(e + 1)};
@@ -101,7 +104,7 @@ void LinkReferences::grow() {
 }
 
 void LinkReferences::add(std::string_view label, Text destination, Text title) {
-  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
   // As in find(): most labels normalise in place on the stack.
   char plain[128];
   std::string_view key;
@@ -115,12 +118,15 @@ void LinkReferences::add(std::string_view label, Text destination, Text title) {
   const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
   const std::size_t i = probe(key, hash);
   if (slots_[i].entry != 0) return;
+  const KeyHeader header{static_cast<std::uint32_t>(key.size()), hash};
+  char* stored = texts_.allocate(sizeof header + key.size());
+  std::memcpy(stored, &header, sizeof header);
+  std::memcpy(stored + sizeof header, key.data(), key.size());
   Entry entry;
-  entry.key = texts_.store(key);
+  entry.key = stored + sizeof header;
   entry.reference.destination =
       destination.lasts ? destination.text : texts_.store(destination.text);
   entry.reference.title = title.lasts ? title.text : texts_.store(title.text);
-  entry.hash = hash;
   entries_.push_back(entry);
   slots_[i] = Slot{hash, static_cast<std::uint32_t>(entries_.size())};
 }

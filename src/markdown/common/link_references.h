@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ struct LinkReference {
 // An open-addressing table of the definitions in the order they came, over
 // texts kept in one arena: a document of nothing but definitions adds one
 // per line, so adding costs no allocation of its own and growing the table
-// moves only its slots, which keep each key's hash.
+// moves only its slots, which keep each key's hash. Such a document holds
+// an entry per line, so an entry is only the definition and a pointer to
+// its key (40 bytes); the key's length and hash lie in the arena before it.
 class LinkReferences {
  public:
   // A destination or title; `lasts`: it stays valid as long as the table,
@@ -46,8 +49,11 @@ class LinkReferences {
 
  private:
   struct Entry {
-    std::string_view key;  // the normalized label
     LinkReference reference;
+    const char* key;  // after its KeyHeader in the arena
+  };
+  struct KeyHeader {
+    std::uint32_t size;
     std::uint32_t hash;  // as in its slot: growing the table hashes no key again
   };
   struct Slot {
@@ -55,12 +61,17 @@ class LinkReferences {
     std::uint32_t entry;  // index into entries_ plus one; 0 for an empty slot
   };
 
+  [[gnu::always_inline]] static KeyHeader header_of(const char* key) {
+    KeyHeader header;
+    std::memcpy(&header, key - sizeof header, sizeof header);
+    return header;
+  }
   // The slot that holds `key`, or the empty slot where it would go.
-  std::size_t probe(std::string_view key, std::uint32_t hash) const;
+  [[gnu::always_inline]] std::size_t probe(std::string_view key, std::uint32_t hash) const;
   void grow();
 
   PodVector<Entry> entries_;
-  PodVector<Slot> slots_;  // a power of two in size, at most half full
+  PodVector<Slot> slots_;  // a power of two in size, at most three quarters full
   TextArena texts_;
   std::string key_buffer_;
 };
