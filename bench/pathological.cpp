@@ -1,5 +1,9 @@
 #include "pathological.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 namespace tessaline::bench {
@@ -56,6 +60,61 @@ std::string many_references(std::size_t bytes) {
     references += "[" + label + "] [x][" + label + "] ";
   }
   return definitions + "\n" + references + "\n";
+}
+
+// Definitions whose labels all have one hash under the reference table's
+// hash as it would be without its seed: each label is 24 bytes, the last
+// eight solved from the first sixteen so that the hash comes out the same,
+// kept when all eight are bytes a label may hold as its own lowered form.
+// With a known hash every definition would probe past all the ones before
+// it; the seed must keep this family linear. (If the table's hash changes,
+// these are ordinary labels.)
+std::string labels_of_one_hash(std::size_t bytes) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t inverse = kMultiplier;  // Newton's iteration modulo 2^64
+  for (int i = 0; i < 6; ++i) inverse *= 2 - kMultiplier * inverse;
+  auto step = [&](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * kMultiplier;
+    return h ^ (h >> 29);
+  };
+  auto undo_shift = [](std::uint64_t y) { return y ^ (y >> 29) ^ (y >> 58); };
+  auto allowed = [](unsigned char c) {
+    return (c >= 0x01 && c <= 0x08) || (c >= 0x0E && c <= 0x1F) ||
+           (c > 0x20 && c < 0x7F && c != '[' && c != ']' && c != '\\' && !(c >= 'A' && c <= 'Z'));
+  };
+  std::uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  constexpr std::uint32_t kHash = 0x12345678u;
+  constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string text;
+  char key[24];
+  while (text.size() < bytes) {
+    for (char& c : std::span(key, 16)) c = kAlphabet[next() % kAlphabet.size()];
+    std::uint64_t words[2];
+    std::memcpy(words, key, 16);
+    const std::uint64_t h = step(step(24 * kMultiplier, words[0]), words[1]);
+    for (;;) {
+      // The final state: any high half, the low half then given by the
+      // fold (low ^ high) that the table keeps.
+      const std::uint64_t high = next() >> 32;
+      const std::uint64_t final_state = high << 32 | ((high ^ kHash) & 0xFFFFFFFFu);
+      const std::uint64_t last = h ^ (undo_shift(final_state) * inverse);
+      unsigned char b[8];
+      std::memcpy(b, &last, 8);
+      if (!std::all_of(b, b + 8, allowed)) continue;
+      std::memcpy(key + 16, b, 8);
+      break;
+    }
+    text += '[';
+    text.append(key, 24);
+    text += "]: /u\n";
+  }
+  return text;
 }
 
 std::string html_openers(std::size_t bytes) {
@@ -132,6 +191,9 @@ const std::vector<PathologicalFamily>& pathological_families() {
       {"unclosed link titles", false, unclosed_titles, n},
       {"backtick runs of every length", false, backtick_runs, n},
       {"many references", false, many_references, n},
+      // A label takes some thousands of tries to make: this family starts
+      // at 512 KiB.
+      {"definitions whose labels share one hash", false, labels_of_one_hash, n / 8},
       {"HTML openers without closers", false, html_openers, n},
       {"nested block quotes (200,000 / 800,000 deep)", false, nested_quotes, 200000},
       {"nested lists (200,000 / 800,000 deep)", false, nested_lists, 400000},

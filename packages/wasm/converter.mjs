@@ -199,6 +199,12 @@ export function createConverter(module, { maximumBytes, strings } = {}) {
     memory = new WebAssembly.Memory(limits);
     instance = new WebAssembly.Instance(module, { ...imports, env: { memory } }).exports;
     instance._initialize();
+    // The tables of labels hash with a seed that a document's author cannot
+    // know; the module has no random source of its own.
+    if (globalThis.crypto?.getRandomValues) {
+      const [low, high] = globalThis.crypto.getRandomValues(new Uint32Array(2));
+      instance.tessaline_seed(low, high);
+    }
   }
 
   function drop() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/render_document.h"
+#include "markdown/common/seeded_hash.h"
 #include "source/source_conversion.h"
 #include "source/source_file.h"
 #include "source/utf8.h"
@@ -183,6 +184,13 @@ __attribute__((export_name("tessaline_utf16"))) std::int32_t tessaline_utf16(
 // Where tessaline_utf16 wrote its code units.
 __attribute__((export_name("tessaline_utf16_units"))) const char16_t* tessaline_utf16_units() {
   return state().utf16;
+}
+
+// The seed of the hashes of texts from the input, from the host's random source (the
+// module has none of its own); called once, before the first conversion.
+__attribute__((export_name("tessaline_seed"))) void tessaline_seed(std::uint32_t low,
+                                                                   std::uint32_t high) {
+  markdown::set_hash_seed((std::uint64_t{high} << 32) | low);
 }
 
 // Frees the last result.

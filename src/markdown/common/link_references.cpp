@@ -3,41 +3,11 @@
 #include <cstring>
 
 #include "markdown/common/link_syntax.h"
+#include "markdown/common/seeded_hash.h"
 
 namespace tessaline::markdown {
 
 namespace {
-
-// Eight bytes at a time, each word mixed in by a multiplication; labels are
-// short and the table needs only a spread of the low bits.
-std::uint64_t hash_key(std::string_view key) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = key.size() * kMultiplier;
-  std::size_t i = 0;
-  for (; i + 8 <= key.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, key.data() + i, 8);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
-  }
-  if (i < key.size()) {
-    // The last bytes as the low ones of a word: read from the word that
-    // ends at the end of the key when there is one.
-    const std::size_t rest = key.size() - i;
-    std::uint64_t word = 0;
-    if (key.size() >= 8) {
-      std::memcpy(&word, key.data() + key.size() - 8, 8);
-      word >>= 8 * (8 - rest);
-    } else {
-      for (std::size_t k = 0; k < rest; ++k) {
-        word |= std::uint64_t{static_cast<unsigned char>(key[i + k])} << (8 * k);
-      }
-    }
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 29;
-  }
-  return h ^ (h >> 32);
-}
 
 // Whether the `size` bytes at `a` and at `b` are the same. Keys are short:
 // words compared in place cost less than the call into memcmp, and keep
@@ -89,6 +59,7 @@ inline std::size_t LinkReferences::probe(std::string_view key, std::uint32_t has
 }
 
 void LinkReferences::grow() {
+  if (slots_.empty()) seed_ = hash_seed();
   const std::size_t size = slots_.empty() ? 16 : slots_.size() * 2;
   slots_.clear();
   slots_.resize(size);
@@ -115,7 +86,7 @@ void LinkReferences::add(std::string_view label, Text destination, Text title) {
     append_normalized_label(key_buffer_, label);
     key = key_buffer_;
   }
-  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
+  const std::uint32_t hash = static_cast<std::uint32_t>(seeded_hash(key, seed_));
   const std::size_t i = probe(key, hash);
   if (slots_[i].entry != 0) return;
   const KeyHeader header{static_cast<std::uint32_t>(key.size()), hash};
@@ -150,7 +121,7 @@ const LinkReference* LinkReferences::find(std::string_view label) const {
 
 const LinkReference* LinkReferences::find_normalized(std::string_view key) const {
   if (entries_.empty()) return nullptr;
-  const std::uint32_t hash = static_cast<std::uint32_t>(hash_key(key));
+  const std::uint32_t hash = static_cast<std::uint32_t>(seeded_hash(key, seed_));
   const Slot& slot = slots_[probe(key, hash)];
   return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].reference;
 }

@@ -71,7 +71,8 @@ class LinkReferences {
   void grow();
 
   PodVector<Entry> entries_;
-  PodVector<Slot> slots_;  // a power of two in size, at most three quarters full
+  PodVector<Slot> slots_;   // a power of two in size, at most three quarters full
+  std::uint64_t seed_ = 0;  // of the hashes, taken when the first slots are made
   TextArena texts_;
   std::string key_buffer_;
 };
