@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <functional>
 
 #include "html/slug_tables.h"
 #include "markdown/common/unicode.h"
@@ -108,7 +107,7 @@ void append_slug(std::string_view text, std::string& out) {
 }
 
 void HeadingSlugs::reserve(std::string_view id) {
-  const std::size_t hash = std::hash<std::string_view>{}(id);
+  const std::size_t hash = static_cast<std::size_t>(seeded_hash(id, seed_));
   const std::size_t position = find(id, hash);
   if (tags_[position] == kFree) take(position, id, hash);
 }
@@ -117,7 +116,7 @@ void HeadingSlugs::unique_slug(std::string_view text, std::string& slug) {
   slug.clear();
   append_slug(text, slug);
   if (slug.empty()) return;
-  const std::size_t hash = std::hash<std::string_view>{}(slug);
+  const std::size_t hash = static_cast<std::size_t>(seeded_hash(slug, seed_));
   const std::size_t position = find(slug, hash);
   if (tags_[position] == kFree) return take(position, slug, hash);
   Entry& base = entries_[entry_of_[position]];
@@ -128,7 +127,7 @@ void HeadingSlugs::unique_slug(std::string_view text, std::string& slug) {
     slug.resize(base_size);
     slug += '-';
     slug.append(digits, written.ptr);
-    const std::size_t candidate_hash = std::hash<std::string_view>{}(slug);
+    const std::size_t candidate_hash = static_cast<std::size_t>(seeded_hash(slug, seed_));
     const std::size_t candidate = find(slug, candidate_hash);
     // `base` is not used again: taking may move the entries.
     if (tags_[candidate] == kFree) return take(candidate, slug, candidate_hash);

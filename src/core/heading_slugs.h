@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hashing/seeded_hash.h"
+
 namespace tessaline {
 
 // Appends the slug of the UTF-8 `text` to `out`. A byte that does not start
@@ -61,6 +63,7 @@ class HeadingSlugs {
   std::vector<Entry> entries_;
   std::vector<std::uint16_t> tags_ = std::vector<std::uint16_t>(64, kFree);
   std::vector<std::uint32_t> entry_of_ = std::vector<std::uint32_t>(64, 0);  // by slot
+  std::uint64_t seed_ = hash_seed();  // of the hashes (see seeded_hash.h)
 };
 
 }  // namespace tessaline

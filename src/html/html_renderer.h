@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "events/render_event.h"
+#include "hashing/seeded_hash.h"
 #include "html/escaping.h"
 #include "html/output_buffer.h"
 #include "html/render_options.h"
@@ -64,8 +65,9 @@ class HtmlRenderer {
 
   struct LabelHash {
     using is_transparent = void;
+    std::uint64_t seed;
     std::size_t operator()(std::string_view label) const noexcept {
-      return std::hash<std::string_view>{}(label);
+      return static_cast<std::size_t>(seeded_hash(label, seed));
     }
   };
 
@@ -152,7 +154,8 @@ class HtmlRenderer {
   TableSection table_section_ = TableSection::Head;
   std::size_t cell_index_ = 0;
   std::vector<ColumnAlignment> column_alignments_;
-  std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>> footnote_numbers_;
+  std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>> footnote_numbers_{
+      0, LabelHash{hash_seed()}};
   // While an image's description is being written: 1 + the depth of the
   // elements opened inside it, and the title written once it ends.
   std::size_t image_depth_ = 0;

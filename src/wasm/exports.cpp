@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/render_document.h"
-#include "markdown/common/seeded_hash.h"
+#include "hashing/seeded_hash.h"
 #include "source/source_conversion.h"
 #include "source/source_file.h"
 #include "source/utf8.h"
@@ -190,7 +190,7 @@ __attribute__((export_name("tessaline_utf16_units"))) const char16_t* tessaline_
 // module has none of its own); called once, before the first conversion.
 __attribute__((export_name("tessaline_seed"))) void tessaline_seed(std::uint32_t low,
                                                                    std::uint32_t high) {
-  markdown::set_hash_seed((std::uint64_t{high} << 32) | low);
+  set_hash_seed((std::uint64_t{high} << 32) | low);
 }
 
 // Frees the last result.

@@ -1,10 +1,15 @@
 // The labels of all footnote definitions of a document, compared as link
-// labels are (Unicode full case folding), hashed on the folded form.
+// labels are (Unicode full case folding), hashed on the folded form with
+// the process's seed (see seeded_hash.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+
+#include "hashing/seeded_hash.h"
 
 namespace tessaline::markdown {
 
@@ -15,7 +20,13 @@ class FootnoteLabels {
   bool contains(std::string_view label) const;
 
  private:
-  std::unordered_set<std::string> folded_;
+  struct FoldedHash {
+    std::uint64_t seed;
+    std::size_t operator()(const std::string& folded) const noexcept {
+      return static_cast<std::size_t>(seeded_hash(folded, seed));
+    }
+  };
+  std::unordered_set<std::string, FoldedHash> folded_{0, FoldedHash{hash_seed()}};
 };
 
 }  // namespace tessaline::markdown

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "hashing/seeded_hash.h"
 #include "markdown/common/link_syntax.h"
-#include "markdown/common/seeded_hash.h"
 
 namespace tessaline::markdown {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace tessaline::markdown {
+namespace tessaline {
 
 // The seed; on first use it is drawn from the platform (where it offers
 // nothing, as in WebAssembly, it is what set_hash_seed gave, or a constant).
@@ -52,4 +52,4 @@ inline std::uint64_t seeded_hash(std::string_view key, std::uint64_t seed) {
   return h ^ (h >> 32);
 }
 
-}  // namespace tessaline::markdown
+}  // namespace tessaline

@@ -1,4 +1,4 @@
-#include "markdown/common/seeded_hash.h"
+#include "hashing/seeded_hash.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace tessaline::markdown {
+namespace tessaline {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::uint64_t hash_seed() {
 
 void set_hash_seed(std::uint64_t seed) { current_seed.store(seed | 1, std::memory_order_relaxed); }
 
-}  // namespace tessaline::markdown
+}  // namespace tessaline
