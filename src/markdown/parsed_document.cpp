@@ -59,25 +59,29 @@ void ParsedDocument::finish_inline() {
 }
 
 ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
+  // pending_ is handed out whole, so it is either all out or, after the
+  // last batch of an inline sequence, holds the event that ends it.
   if (pending_pos_ >= pending_.size()) {
     pending_.clear();
     pending_pos_ = 0;
-    while (pending_.empty() && phase_ != Phase::Done) {
-      if (phase_ == Phase::Inline) {
-        // Inline events go out straight from the inline parser's own
-        // buffer: no copy into pending_ and no second clearing of each slot.
-        const std::span<const RenderEvent> inline_batch = inline_parser_.next_batch();
-        if (!inline_batch.empty()) return {inline_batch, NulFreeEvents::Origin::Inline};
-        finish_inline();
-      } else {
-        fill();
-      }
-    }
-    // Block events come a few at a time; gather them up to the next inline
-    // sequence, so that the renderer asks for fewer batches.
-    while (phase_ != Phase::Inline && phase_ != Phase::Done && pending_.size() < kInlineBatch)
-      fill();
   }
+  while (pending_.empty() && phase_ != Phase::Done) {
+    if (phase_ == Phase::Inline) {
+      // Inline events go out straight from the inline parser's own
+      // buffer: no copy into pending_ and no second clearing of each slot.
+      // Its last batch ends the sequence at once, without another call
+      // that would only find it done.
+      bool last = false;
+      const std::span<const RenderEvent> inline_batch = inline_parser_.next_batch(last);
+      if (last) finish_inline();
+      if (!inline_batch.empty()) return {inline_batch, NulFreeEvents::Origin::Inline};
+    } else {
+      fill();
+    }
+  }
+  // Block events come a few at a time; gather them up to the next inline
+  // sequence, so that the renderer asks for fewer batches.
+  while (phase_ != Phase::Inline && phase_ != Phase::Done && pending_.size() < kInlineBatch) fill();
   const std::span<const RenderEvent> batch(pending_.data() + pending_pos_,
                                            pending_.size() - pending_pos_);
   pending_pos_ = pending_.size();

@@ -240,6 +240,25 @@ TEST(InlineBatchTest, SingleEventsAndBatchesAgree) {
         << "text split at event " << i;
   }
 
+  // The batch that ends the sequence says so, and no batch before it does;
+  // a sequence of no events ends with its first, empty batch.
+  parser.start(content, InlineContainer::Block);
+  std::vector<RenderEvent> told;
+  for (bool last = false; !last;) {
+    const auto batch = parser.next_batch(last);
+    ASSERT_TRUE(last || !batch.empty());
+    told.insert(told.end(), batch.begin(), batch.end());
+  }
+  EXPECT_TRUE(parser.next_batch().empty());
+  EXPECT_EQ(describe(told), describe(batched));
+  parser.start("", InlineContainer::Block);
+  bool last = false;
+  EXPECT_TRUE(parser.next_batch(last).empty());
+  EXPECT_TRUE(last);
+  parser.start("*x*", InlineContainer::Block);
+  EXPECT_EQ(parser.next_batch(last).size(), 3u);
+  EXPECT_TRUE(last);
+
   parser.start(content, InlineContainer::Block);
   ASSERT_FALSE(parser.next_batch().empty());
   parser.start("*x*", InlineContainer::Block);

@@ -390,6 +390,12 @@ bool InlineParser::next(RenderEvent& event) {
 
 std::span<const RenderEvent> InlineParser::next_batch() { return state_->next_batch(); }
 
+std::span<const RenderEvent> InlineParser::next_batch(bool& last) {
+  const std::span<const RenderEvent> events = state_->next_batch();
+  last = state_->exhausted();
+  return events;
+}
+
 void InlineParser::parse(std::string_view content, InlineContainer where,
                          std::vector<RenderEvent>& out) {
   start(content, where);

@@ -43,6 +43,10 @@ class InlineParser {
   // these functions; texts in the events, until the next call of start() or
   // parse().
   std::span<const RenderEvent> next_batch();
+  // The same, and `last` tells whether the sequence ends with this batch
+  // (then the next call would find it done): a caller that knows need not
+  // make that call.
+  std::span<const RenderEvent> next_batch(bool& last);
 
   // The same events one at a time, drawn from next_batch(): stores the next
   // one in `event` and returns true, or returns false at the end. Not to be

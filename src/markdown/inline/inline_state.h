@@ -162,6 +162,10 @@ class InlineParserState {
     batch_begin = batch_end;
     return events;
   }
+  // Whether next_batch() would hand out nothing more.
+  bool exhausted() const {
+    return batch_begin == batch_end && cursor.item == items.size() && !held_back;
+  }
 
   // scanner (inline_parser.cpp)
   void scan();
