@@ -9,9 +9,12 @@ namespace tessaline::markdown {
 namespace {
 
 constexpr std::string_view kSpaces = "    ";
-// Block events are gathered up to about this many before a batch goes out;
-// inline events go out in the inline parser's own batches.
-constexpr std::size_t kInlineBatch = 64;
+// Events are gathered up to about this many before a batch goes out: enough
+// that the call per batch does not count, few enough to stay in the cache.
+constexpr std::size_t kBatchEvents = 256;
+// The least room in which a batch takes inline events; with less, they
+// begin the next batch.
+constexpr std::size_t kInlineRoom = 16;
 constexpr std::string_view kLineFeed = "\n";
 
 }  // namespace
@@ -22,7 +25,7 @@ ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
   has_nul_ = holds_nul(source);
   BlockParser parser(tree_, context_);
   parser.parse();
-  pending_.reserve(kInlineBatch + 8);
+  pending_.reserve(kBatchEvents + 8);
 }
 
 const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
@@ -59,33 +62,37 @@ void ParsedDocument::finish_inline() {
 }
 
 ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
-  // pending_ is handed out whole, so it is either all out or, after the
-  // last batch of an inline sequence, holds the event that ends it.
-  if (pending_pos_ >= pending_.size()) {
-    pending_.clear();
-    pending_pos_ = 0;
-  }
-  while (pending_.empty() && phase_ != Phase::Done) {
-    if (phase_ == Phase::Inline) {
-      // Inline events go out straight from the inline parser's own
-      // buffer: no copy into pending_ and no second clearing of each slot.
-      // Its last batch ends the sequence at once, without another call
-      // that would only find it done.
-      bool last = false;
-      const std::span<const RenderEvent> inline_batch = inline_parser_.next_batch(last);
-      if (last) finish_inline();
-      if (!inline_batch.empty()) return {inline_batch, NulFreeEvents::Origin::Inline};
-    } else {
+  pending_.clear();
+  // Block and inline events go out together, the inline parser writing
+  // straight into pending_, so that the renderer asks for one batch where
+  // it would take a block's events, then its inline events. The texts of
+  // an inline sequence may lie in storage that the start of the next one
+  // reuses: a batch holds at most one sequence that was started in it.
+  bool started = false;
+  while (phase_ != Phase::Done && pending_.size() < kBatchEvents) {
+    if (phase_ != Phase::Inline) {
       fill();
+      continue;
     }
+    if (!inline_started_) {
+      // Where the source holds a NUL, inline events go out in batches of
+      // their own: their copies without NULs live only as long as their
+      // sequence.
+      if (started || (has_nul_ && !pending_.empty())) break;
+      inline_parser_.start(inline_content_, inline_where_);
+      if (has_nul_) nul_free_.forget_inline();
+      inline_started_ = true;
+    }
+    const std::size_t room = kBatchEvents - pending_.size();
+    if (room < kInlineRoom) break;
+    bool last = false;
+    pending_.commit(inline_parser_.fill(pending_.room(room), room, last));
+    started = true;
+    if (last) finish_inline();
+    if (has_nul_) break;
   }
-  // Block events come a few at a time; gather them up to the next inline
-  // sequence, so that the renderer asks for fewer batches.
-  while (phase_ != Phase::Inline && phase_ != Phase::Done && pending_.size() < kInlineBatch) fill();
-  const std::span<const RenderEvent> batch(pending_.data() + pending_pos_,
-                                           pending_.size() - pending_pos_);
-  pending_pos_ = pending_.size();
-  return {batch, NulFreeEvents::Origin::Block};
+  return {std::span<const RenderEvent>(pending_.data(), pending_.size()),
+          started ? NulFreeEvents::Origin::Inline : NulFreeEvents::Origin::Block};
 }
 
 void ParsedDocument::fill() {
@@ -267,8 +274,10 @@ void ParsedDocument::emit_inline(std::string_view content, InlineContainer where
     if (inline_end_) pending_.push_back(*inline_end_);
     return;
   }
-  inline_parser_.start(content, where);
-  if (has_nul_) nul_free_.forget_inline();
+  // Started when its events are taken (next_parsed_batch).
+  inline_content_ = content;
+  inline_where_ = where;
+  inline_started_ = false;
   resume_phase_ = phase_;
   phase_ = Phase::Inline;
 }
@@ -279,7 +288,8 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
   // The events are built in their slots: a paragraph is short enough that
   // copies of them would show.
   if (heading) {
-    RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
+    pending_.push_back(RenderEvent::open(ElementKind::Heading));
+    RenderEvent& open = pending_.back();
     open.level = n.level;
     if (n.has(kDecorated)) {
       EventDetail detail;
@@ -288,14 +298,14 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     }
     inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = n.level;
   } else if (!bare) {
-    pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));
+    pending_.push_back(RenderEvent::open(ElementKind::Paragraph));
     inline_end_.emplace(RenderEvent::close(ElementKind::Paragraph));
   } else {
     inline_end_.reset();
   }
   if (n.task != TaskMark::None) {
-    pending_.emplace_back(RenderEvent::leaf(EventKind::TaskMarker)).checked =
-        n.task == TaskMark::Checked;
+    pending_.push_back(RenderEvent::leaf(EventKind::TaskMarker));
+    pending_.back().checked = n.task == TaskMark::Checked;
   }
   // A paragraph in one stretch of the source, the commonest block, needs
   // only its trailing whitespace taken off; so does a heading in one
@@ -309,7 +319,11 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     }
     content = std::string_view(source + n.text.start, end - n.text.start);
   } else {
-    content = block_content(tree_, n, content_buffer_);
+    // The content of the sequence started last may still be in use: the
+    // two buffers take turns.
+    std::string& buffer = content_buffers_[content_buffer_];
+    content = block_content(tree_, n, buffer);
+    if (content.data() == buffer.data()) content_buffer_ ^= 1;
   }
   leave();
   emit_inline(content, InlineContainer::Block);

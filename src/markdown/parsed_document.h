@@ -78,15 +78,20 @@ class ParsedDocument {
 
   std::span<const RenderEvent> batch_;  // next(): the batch being handed out
   std::size_t batch_pos_ = 0;
-  std::vector<RenderEvent> pending_;
-  std::size_t pending_pos_ = 0;
-  std::string content_buffer_;
+  PodVector<RenderEvent> pending_;
+  // Joined contents of paragraphs and headings.
+  std::string content_buffers_[2];
+  unsigned content_buffer_ = 0;  // the one the next joined content goes into
 
   Phase phase_ = Phase::Walk;
   // While inline events are drawn: the phase to go on with once they are
   // out, and the event that ends their block or cell.
   Phase resume_phase_ = Phase::Walk;
   std::optional<RenderEvent> inline_end_;
+  // The sequence of Phase::Inline, started once its events are taken.
+  std::string_view inline_content_;
+  InlineContainer inline_where_ = InlineContainer::Block;
+  bool inline_started_ = false;
   bool has_nul_ = false;
   NulFreeEvents nul_free_;
   NodeIndex current_ = 0;  // the node entered next, or the leaf being emitted

@@ -240,23 +240,27 @@ TEST(InlineBatchTest, SingleEventsAndBatchesAgree) {
         << "text split at event " << i;
   }
 
-  // The batch that ends the sequence says so, and no batch before it does;
-  // a sequence of no events ends with its first, empty batch.
-  parser.start(content, InlineContainer::Block);
-  std::vector<RenderEvent> told;
-  for (bool last = false; !last;) {
-    const auto batch = parser.next_batch(last);
-    ASSERT_TRUE(last || !batch.empty());
-    told.insert(told.end(), batch.begin(), batch.end());
+  // Events written into a caller's buffer, of any room from two on, are
+  // the same; the write that ends the sequence says so, and none before it
+  // does; a sequence of no events ends with its first, empty write.
+  for (const std::size_t room : {std::size_t{2}, std::size_t{7}, std::size_t{300}}) {
+    parser.start(content, InlineContainer::Block);
+    std::vector<RenderEvent> written;
+    std::vector<RenderEvent> buffer(room);
+    for (bool last = false; !last;) {
+      const std::size_t count = parser.fill(buffer.data(), room, last);
+      ASSERT_TRUE(last || count > 0) << "room " << room;
+      written.insert(written.end(), buffer.begin(), buffer.begin() + count);
+    }
+    EXPECT_EQ(describe(written), describe(batched)) << "room " << room;
   }
-  EXPECT_TRUE(parser.next_batch().empty());
-  EXPECT_EQ(describe(told), describe(batched));
-  parser.start("", InlineContainer::Block);
+  RenderEvent slots[4];
   bool last = false;
-  EXPECT_TRUE(parser.next_batch(last).empty());
+  parser.start("", InlineContainer::Block);
+  EXPECT_EQ(parser.fill(slots, 4, last), 0u);
   EXPECT_TRUE(last);
   parser.start("*x*", InlineContainer::Block);
-  EXPECT_EQ(parser.next_batch(last).size(), 3u);
+  EXPECT_EQ(parser.fill(slots, 4, last), 3u);
   EXPECT_TRUE(last);
 
   parser.start(content, InlineContainer::Block);

@@ -390,10 +390,10 @@ bool InlineParser::next(RenderEvent& event) {
 
 std::span<const RenderEvent> InlineParser::next_batch() { return state_->next_batch(); }
 
-std::span<const RenderEvent> InlineParser::next_batch(bool& last) {
-  const std::span<const RenderEvent> events = state_->next_batch();
-  last = state_->exhausted();
-  return events;
+std::size_t InlineParser::fill(RenderEvent* out, std::size_t room, bool& last) {
+  const std::size_t count = state_->fill_events(out, room);
+  last = state_->cursor.item == state_->items.size() && !state_->held_back;
+  return count;
 }
 
 void InlineParser::parse(std::string_view content, InlineContainer where,
