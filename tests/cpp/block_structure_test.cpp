@@ -266,6 +266,16 @@ TEST(BlockRuns, ReadAsInsideAQuote) {
       "<?\nx\n?>\n<![CDATA[\n]]>\n<!X\n>\n",
       "<div>\nto the end",
       "<!--\nunclosed",
+      // The end of kinds 2 to 5 is searched for past the line being read:
+      // an end cut by a line ending is none, one at the start of a line or
+      // at the end of the input is one; blank lines do not end them.
+      "<!--\n-\n->\n\n-->\nx\n",
+      "<?\n?\n>\n?>y\nz\n",
+      "<![CDATA[\n]]\n>\n]]>\nw\n",
+      "<!X\n\n\nv>\nu\n",
+      "<!--\r\na\r\n\r\n-->\r\nb",
+      "<!--\na\n-->",
+      "<!--\n-->\n<!--\n--\n>\n",
       // Paragraphs: runs ended by a blank line, indentation, each byte that
       // may start a block, and the end of the input.
       "a\nb\nc\n\nd\ne\n",

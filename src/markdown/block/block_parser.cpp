@@ -577,24 +577,45 @@ void BlockParser::take_html_lines(const OpenBlock& open, bool line_added) {
     ends = condition <= 5 && html_block_ends(condition, std::string_view(data + line_start_,
                                                                          line_end_ - line_start_));
   }
+  // A block of kind 2 to 5 ends on the first line that holds its end: that
+  // is searched for once, over the lines the block takes up to it, where
+  // each line was searched on its own.
+  const bool marked = condition >= 2 && condition <= 5;
+  const std::size_t mark =
+      marked && !ends ? find_html_block_end(condition, source_, line_end_ + line_ending_) : 0;
+  // The loop keeps its state in locals, stored back once, and the end of
+  // the tree's last line, which the lines join, is stored once.
+  LineEnds line_ends = line_ends_;
+  std::size_t line_start = line_start_;
+  std::size_t line_end = line_end_;
+  std::size_t line_ending = line_ending_;
+  const std::size_t stored_end = tree_.lines.back().end;
+  std::size_t joined_end = stored_end;
   while (!ends) {
-    const std::size_t pos = line_end_ + line_ending_;
+    const std::size_t pos = line_end + line_ending;
     if (pos >= size) break;
-    const std::size_t end = line_ends_.next(pos);
+    const std::size_t end = line_ends.next(pos);
     const std::string_view line(data + pos, end - pos);
     if (condition >= 6 && only_spaces_or_tabs(line)) break;
-    if (pos == line_end_ + 1) {
-      tree_.lines.back().end = end;
+    if (pos == line_end + 1) {
+      joined_end = end;
     } else {
+      if (joined_end != stored_end) tree_.lines.back().end = joined_end;
       push_line(pos, end, 0);
+      joined_end = end;
       ++listed;
     }
     ++count;
-    line_start_ = pos;
-    line_end_ = end;
-    line_ending_ = line_ending_length(source_, end);
-    ends = condition <= 5 && html_block_ends(condition, line);
+    line_start = pos;
+    line_end = end;
+    line_ending = line_ending_length(source_, end);
+    ends = marked ? mark < end : condition == 1 && html_block_ends(condition, line);
   }
+  if (joined_end != stored_end) tree_.lines.back().end = joined_end;
+  line_ends_ = line_ends;
+  line_start_ = line_start;
+  line_end_ = line_end;
+  line_ending_ = line_ending;
   line_number_ += count;
   node(block).lines.count += listed;
   after_last_line_ = line_end_ + line_ending_;
