@@ -9,9 +9,12 @@ namespace tessaline::markdown {
 namespace {
 
 constexpr std::string_view kSpaces = "    ";
-// Block events are gathered up to about this many before a batch goes out;
-// inline events go out in the inline parser's own batches.
-constexpr std::size_t kInlineBatch = 64;
+// Events are gathered up to about this many before a batch goes out: enough
+// that the call per batch does not count, few enough to stay in the cache.
+constexpr std::size_t kBatchEvents = 256;
+// The least room in which a batch takes inline events; with less, they
+// begin the next batch.
+constexpr std::size_t kInlineRoom = 16;
 constexpr std::string_view kLineFeed = "\n";
 
 }  // namespace
@@ -22,7 +25,7 @@ ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
   has_nul_ = holds_nul(source);
   BlockParser parser(tree_, context_);
   parser.parse();
-  pending_.reserve(kInlineBatch + 8);
+  pending_.reserve(kBatchEvents + 8);
 }
 
 const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
@@ -54,34 +57,42 @@ std::span<const RenderEvent> ParsedDocument::next_batch() {
 }
 
 void ParsedDocument::finish_inline() {
-  if (inline_end_) pending_.push_back(*inline_end_);
+  add_inline_end();
   phase_ = resume_phase_;
 }
 
 ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
-  if (pending_pos_ >= pending_.size()) {
-    pending_.clear();
-    pending_pos_ = 0;
-    while (pending_.empty() && phase_ != Phase::Done) {
-      if (phase_ == Phase::Inline) {
-        // Inline events go out straight from the inline parser's own
-        // buffer: no copy into pending_ and no second clearing of each slot.
-        const std::span<const RenderEvent> inline_batch = inline_parser_.next_batch();
-        if (!inline_batch.empty()) return {inline_batch, NulFreeEvents::Origin::Inline};
-        finish_inline();
-      } else {
-        fill();
-      }
-    }
-    // Block events come a few at a time; gather them up to the next inline
-    // sequence, so that the renderer asks for fewer batches.
-    while (phase_ != Phase::Inline && phase_ != Phase::Done && pending_.size() < kInlineBatch)
+  pending_.clear();
+  // Block and inline events go out together, the inline parser writing
+  // straight into pending_, so that the renderer asks for one batch where
+  // it would take a block's events, then its inline events. The texts of
+  // an inline sequence may lie in storage that the start of the next one
+  // reuses: a batch holds at most one sequence that was started in it.
+  bool started = false;
+  while (phase_ != Phase::Done && pending_.size() < kBatchEvents) {
+    if (phase_ != Phase::Inline) {
       fill();
+      continue;
+    }
+    if (!inline_started_) {
+      // Where the source holds a NUL, inline events go out in batches of
+      // their own: their copies without NULs live only as long as their
+      // sequence.
+      if (started || (has_nul_ && !pending_.empty())) break;
+      inline_parser_.start(inline_content_, inline_where_);
+      if (has_nul_) nul_free_.forget_inline();
+      inline_started_ = true;
+    }
+    const std::size_t room = kBatchEvents - pending_.size();
+    if (room < kInlineRoom) break;
+    bool last = false;
+    pending_.commit(inline_parser_.fill(pending_.room(room), room, last));
+    started = true;
+    if (last) finish_inline();
+    if (has_nul_) break;
   }
-  const std::span<const RenderEvent> batch(pending_.data() + pending_pos_,
-                                           pending_.size() - pending_pos_);
-  pending_pos_ = pending_.size();
-  return {batch, NulFreeEvents::Origin::Block};
+  return {std::span<const RenderEvent>(pending_.data(), pending_.size()),
+          started ? NulFreeEvents::Origin::Inline : NulFreeEvents::Origin::Block};
 }
 
 void ParsedDocument::fill() {
@@ -140,15 +151,14 @@ bool ParsedDocument::in_tight_item() const {
 void ParsedDocument::enter_node() {
   const NodeIndex index = current_;
   const BlockNode& n = tree_.nodes[index];
-  RenderEvent event;
   switch (n.kind) {
     case BlockKind::Document:
       break;
     case BlockKind::BlockQuote:
-      pending_.push_back(RenderEvent::open(ElementKind::BlockQuote));
+      add_open(ElementKind::BlockQuote);
       break;
     case BlockKind::List: {
-      event = RenderEvent::open(ElementKind::List);
+      RenderEvent& event = add_open(ElementKind::List);
       event.ordered = n.has(kOrdered);
       event.has_start = event.ordered;
       // Only an ordered list has a start number: a bullet list's event
@@ -158,60 +168,53 @@ void ParsedDocument::enter_node() {
         detail.start = n.extent.value;
         event.detail = add_detail(detail);
       }
-      pending_.push_back(event);
       break;
     }
     case BlockKind::ListItem:
-      pending_.push_back(RenderEvent::open(ElementKind::ListItem));
-      if (n.task != TaskMark::None) {
-        event = RenderEvent::leaf(EventKind::TaskMarker);
-        event.checked = n.task == TaskMark::Checked;
-        pending_.push_back(event);
-      }
+      add_open(ElementKind::ListItem);
+      if (n.task != TaskMark::None)
+        add_event(EventKind::TaskMarker).checked = n.task == TaskMark::Checked;
       break;
     case BlockKind::FootnoteDefinition:
-      event = RenderEvent::open(ElementKind::FootnoteDefinition);
-      event.text = tree_.view(tree_.texts[n.extent.value]);  // the label
-      pending_.push_back(event);
+      add_open(ElementKind::FootnoteDefinition).text =
+          tree_.view(tree_.texts[n.extent.value]);  // the label
       break;
     case BlockKind::Paragraph:
     case BlockKind::Heading:
       emit_inline_block(n);
       return;
     case BlockKind::ThematicBreak:
-      pending_.push_back(RenderEvent::leaf(EventKind::ThematicBreak));
+      add_event(EventKind::ThematicBreak);
       leave();
       return;
     case BlockKind::ReferenceDefinitions:
       leave();
       return;
     case BlockKind::IndentedCode:
-    case BlockKind::FencedCode:
-      event = RenderEvent::open(ElementKind::CodeBlock);
+    case BlockKind::FencedCode: {
+      RenderEvent& event = add_open(ElementKind::CodeBlock);
       event.fenced = n.kind == BlockKind::FencedCode;
       if (event.fenced) {
         EventDetail detail;
         detail.info_string = tree_.view(tree_.texts[attached(index)]);
         event.detail = add_detail(detail);
       }
-      pending_.push_back(event);
       line_ = 0;
       phase_ = Phase::Lines;
       return;
+    }
     case BlockKind::HtmlBlock:
-      pending_.push_back(RenderEvent::open(ElementKind::HtmlBlock));
+      add_open(ElementKind::HtmlBlock);
       line_ = 0;
       phase_ = Phase::Lines;
       return;
     case BlockKind::Table: {
       table_ = tree_.tables[attached(index)];
-      event = RenderEvent::open(ElementKind::Table);
       EventDetail detail;
       detail.alignments = std::span<const ColumnAlignment>(
           tree_.alignments.data() + table_.first_alignment, table_.columns);
-      event.detail = add_detail(detail);
-      pending_.push_back(event);
-      pending_.push_back(RenderEvent::open(ElementKind::TableHead));
+      add_open(ElementKind::Table).detail = add_detail(detail);
+      add_open(ElementKind::TableHead);
       row_ = 0;
       column_ = 0;
       phase_ = Phase::Table;
@@ -229,24 +232,21 @@ void ParsedDocument::exit_container() {
   containers_.pop_back();
   container_end_ = containers_.empty() ? kNoNode : tree_.nodes[containers_.back()].extent.end;
   const BlockNode& n = tree_.nodes[index];
-  RenderEvent event;
   switch (n.kind) {
     case BlockKind::Document:
       phase_ = Phase::Done;
       break;
     case BlockKind::BlockQuote:
-      pending_.push_back(RenderEvent::close(ElementKind::BlockQuote));
+      add_close(ElementKind::BlockQuote);
       break;
     case BlockKind::List:
-      event = RenderEvent::close(ElementKind::List);
-      event.ordered = n.has(kOrdered);
-      pending_.push_back(event);
+      add_close(ElementKind::List).ordered = n.has(kOrdered);
       break;
     case BlockKind::ListItem:
-      pending_.push_back(RenderEvent::close(ElementKind::ListItem));
+      add_close(ElementKind::ListItem);
       break;
     case BlockKind::FootnoteDefinition:
-      pending_.push_back(RenderEvent::close(ElementKind::FootnoteDefinition));
+      add_close(ElementKind::FootnoteDefinition);
       break;
     default:
       break;
@@ -259,12 +259,14 @@ void ParsedDocument::emit_inline(std::string_view content, InlineContainer where
   if (inline_parser_.plain(content)) {
     // The commonest block of some documents ("- a" items, short lines):
     // its one text goes out with the block events around it.
-    if (!content.empty()) pending_.push_back(RenderEvent::leaf(EventKind::Text, content));
-    if (inline_end_) pending_.push_back(*inline_end_);
+    if (!content.empty()) add_leaf(EventKind::Text, content);
+    add_inline_end();
     return;
   }
-  inline_parser_.start(content, where);
-  if (has_nul_) nul_free_.forget_inline();
+  // Started when its events are taken (next_parsed_batch).
+  inline_content_ = content;
+  inline_where_ = where;
+  inline_started_ = false;
   resume_phase_ = phase_;
   phase_ = Phase::Inline;
 }
@@ -275,23 +277,22 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
   // The events are built in their slots: a paragraph is short enough that
   // copies of them would show.
   if (heading) {
-    RenderEvent& open = pending_.emplace_back(RenderEvent::open(ElementKind::Heading));
+    RenderEvent& open = add_open(ElementKind::Heading);
     open.level = n.level;
     if (n.has(kDecorated)) {
       EventDetail detail;
       detail.heading = &tree_.decorations[attached(current_)];
       open.detail = add_detail(detail);
     }
-    inline_end_.emplace(RenderEvent::close(ElementKind::Heading)).level = n.level;
+    inline_end_ = {true, ElementKind::Heading, n.level};
   } else if (!bare) {
-    pending_.emplace_back(RenderEvent::open(ElementKind::Paragraph));
-    inline_end_.emplace(RenderEvent::close(ElementKind::Paragraph));
+    add_open(ElementKind::Paragraph);
+    inline_end_ = {true, ElementKind::Paragraph, 0};
   } else {
-    inline_end_.reset();
+    inline_end_.some = false;
   }
   if (n.task != TaskMark::None) {
-    pending_.emplace_back(RenderEvent::leaf(EventKind::TaskMarker)).checked =
-        n.task == TaskMark::Checked;
+    add_event(EventKind::TaskMarker).checked = n.task == TaskMark::Checked;
   }
   // A paragraph in one stretch of the source, the commonest block, needs
   // only its trailing whitespace taken off; so does a heading in one
@@ -305,7 +306,11 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     }
     content = std::string_view(source + n.text.start, end - n.text.start);
   } else {
-    content = block_content(tree_, n, content_buffer_);
+    // The content of the sequence started last may still be in use: the
+    // two buffers take turns.
+    std::string& buffer = content_buffers_[content_buffer_];
+    content = block_content(tree_, n, buffer);
+    if (content.data() == buffer.data()) content_buffer_ ^= 1;
   }
   leave();
   emit_inline(content, InlineContainer::Block);
@@ -329,8 +334,7 @@ void ParsedDocument::emit_lines() {
   while (i < count && budget > 0) {
     --budget;
     const SourceLine& first = lines[i];
-    if (first.pad > 0)
-      pending_.push_back(RenderEvent::leaf(EventKind::Text, kSpaces.substr(0, first.pad)));
+    if (first.pad > 0) add_leaf(EventKind::Text, kSpaces.substr(0, first.pad));
     const std::size_t start = first.start;
     std::size_t end = first.end;
     bool crlf = false;
@@ -349,12 +353,12 @@ void ParsedDocument::emit_lines() {
       line = &next;
       ++i;
     }
-    if (end > start) pending_.push_back(RenderEvent::leaf(kind, source.substr(start, end - start)));
-    if (crlf) pending_.push_back(RenderEvent::leaf(kind, kLineFeed));
+    if (end > start) add_leaf(kind, source.substr(start, end - start));
+    if (crlf) add_leaf(kind, kLineFeed);
   }
   line_ = i;
   if (line_ >= count) {
-    pending_.push_back(RenderEvent::close(html ? ElementKind::HtmlBlock : ElementKind::CodeBlock));
+    add_close(html ? ElementKind::HtmlBlock : ElementKind::CodeBlock);
     leave();
   }
 }
@@ -362,26 +366,25 @@ void ParsedDocument::emit_lines() {
 void ParsedDocument::emit_table() {
   const BlockNode& n = tree_.nodes[current_];
   if (row_ >= n.lines.count) {
-    pending_.push_back(RenderEvent::close(ElementKind::Table));
+    add_close(ElementKind::Table);
     leave();
     return;
   }
   const TableRowSpan& row = tree_.rows[n.lines.first + row_];
-  if (column_ == 0 && row_ > 0) pending_.push_back(RenderEvent::open(ElementKind::TableRow));
+  if (column_ == 0 && row_ > 0) add_open(ElementKind::TableRow);
   if (column_ < table_.columns) {
-    pending_.push_back(RenderEvent::open(ElementKind::TableCell));
+    add_open(ElementKind::TableCell);
     if (column_++ == 0) cell_position_ = 0;
     const std::string_view text = tree_.source.substr(row.start, row.end - row.start);
     if (const std::optional<TableCellSpan> cell = next_table_cell(text, cell_position_)) {
-      inline_end_.emplace(RenderEvent::close(ElementKind::TableCell));
+      inline_end_ = {true, ElementKind::TableCell, 0};
       emit_inline(text.substr(cell->start, cell->end - cell->start), InlineContainer::TableCell);
     } else {
-      pending_.push_back(RenderEvent::close(ElementKind::TableCell));
+      add_close(ElementKind::TableCell);
     }
     return;
   }
-  pending_.push_back(
-      RenderEvent::close(row_ == 0 ? ElementKind::TableHead : ElementKind::TableRow));
+  add_close(row_ == 0 ? ElementKind::TableHead : ElementKind::TableRow);
   ++row_;
   column_ = 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <span>
@@ -56,7 +57,7 @@ class ParsedDocument {
   [[gnu::always_inline]] inline void leave();  // moves on past the finished leaf block current_
   std::uint32_t attached(NodeIndex index);
   void emit_inline_block(const BlockNode& n);
-  // The inline events of `content`, then inline_end_ (set first). Inline in
+  // The inline events of `content`, then inline_end_'s Close (set first). Inline in
   // its two callers: it runs once per paragraph, heading and table cell.
   [[gnu::always_inline]] inline void emit_inline(std::string_view content, InlineContainer where);
   // The inline events are out: end the block or cell. Inline in
@@ -68,6 +69,34 @@ class ParsedDocument {
   [[gnu::always_inline]] inline bool in_tight_item() const;
   const EventDetail* add_detail(const EventDetail& detail);
 
+  // The events are made in their slots at the end of pending_, each one
+  // cleared as a default event of its kind (all zero bytes apart from the
+  // kind): a copy of an event made apart would cost twice the stores.
+  [[gnu::always_inline]] RenderEvent& add_event(EventKind kind) {
+    RenderEvent* const event = pending_.room(1);
+    std::memset(static_cast<void*>(event), 0, sizeof(RenderEvent));
+    event->kind = kind;
+    pending_.commit(1);
+    return *event;
+  }
+  [[gnu::always_inline]] RenderEvent& add_open(ElementKind element) {
+    RenderEvent& event = add_event(EventKind::Open);
+    event.element = element;
+    return event;
+  }
+  [[gnu::always_inline]] RenderEvent& add_close(ElementKind element) {
+    RenderEvent& event = add_event(EventKind::Close);
+    event.element = element;
+    return event;
+  }
+  [[gnu::always_inline]] void add_leaf(EventKind kind, std::string_view text) {
+    add_event(kind).text = text;
+  }
+  // The Close that ends the inline events, if any.
+  [[gnu::always_inline]] void add_inline_end() {
+    if (inline_end_.some) add_close(inline_end_.element).level = inline_end_.level;
+  }
+
   DocumentContext context_;
   BlockTree tree_;
   InlineParser inline_parser_;
@@ -78,15 +107,25 @@ class ParsedDocument {
 
   std::span<const RenderEvent> batch_;  // next(): the batch being handed out
   std::size_t batch_pos_ = 0;
-  std::vector<RenderEvent> pending_;
-  std::size_t pending_pos_ = 0;
-  std::string content_buffer_;
+  PodVector<RenderEvent> pending_;
+  // Joined contents of paragraphs and headings.
+  std::string content_buffers_[2];
+  unsigned content_buffer_ = 0;  // the one the next joined content goes into
 
   Phase phase_ = Phase::Walk;
   // While inline events are drawn: the phase to go on with once they are
   // out, and the event that ends their block or cell.
   Phase resume_phase_ = Phase::Walk;
-  std::optional<RenderEvent> inline_end_;
+  struct InlineEnd {
+    bool some = false;  // none for the text of a paragraph in a tight item
+    ElementKind element = ElementKind::Paragraph;
+    std::uint8_t level = 0;
+  };
+  InlineEnd inline_end_;
+  // The sequence of Phase::Inline, started once its events are taken.
+  std::string_view inline_content_;
+  InlineContainer inline_where_ = InlineContainer::Block;
+  bool inline_started_ = false;
   bool has_nul_ = false;
   NulFreeEvents nul_free_;
   NodeIndex current_ = 0;  // the node entered next, or the leaf being emitted

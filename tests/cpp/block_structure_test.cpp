@@ -246,6 +246,15 @@ TEST(BlockRuns, ReadAsInsideAQuote) {
       "```\nunclosed\nto the end",
       "```\nlast line without ending\n```",
       "a\n```\n```\nb\n```\n\n```\n",  // the first line after the fence joins no line before it
+      // A fence at the margin: up to three spaces may come before a closing
+      // fence, which may have spaces and tabs after it; empty lines and
+      // each kind of line ending.
+      "```\n ```\na\n```\n  ```  \t\nb\n",
+      "````\n```\n    ````\n```` x\n`````\nc\n",
+      "~~~\n```\n~~\n ~~~~\nd\n",
+      "```\na\nb\r\nc\nd\re\n\n\nf\r\n\r\n```",
+      "```\n\n\n```\n",
+      "```\ra\r```\r",
       // HTML: a comment ends on the line that holds its end, the first line
       // included; a block of kind 6 or 7 ends before a blank line, spaces
       // and tabs alone included.
@@ -257,6 +266,16 @@ TEST(BlockRuns, ReadAsInsideAQuote) {
       "<?\nx\n?>\n<![CDATA[\n]]>\n<!X\n>\n",
       "<div>\nto the end",
       "<!--\nunclosed",
+      // The end of kinds 2 to 5 is searched for past the line being read:
+      // an end cut by a line ending is none, one at the start of a line or
+      // at the end of the input is one; blank lines do not end them.
+      "<!--\n-\n->\n\n-->\nx\n",
+      "<?\n?\n>\n?>y\nz\n",
+      "<![CDATA[\n]]\n>\n]]>\nw\n",
+      "<!X\n\n\nv>\nu\n",
+      "<!--\r\na\r\n\r\n-->\r\nb",
+      "<!--\na\n-->",
+      "<!--\n-->\n<!--\n--\n>\n",
       // Paragraphs: runs ended by a blank line, indentation, each byte that
       // may start a block, and the end of the input.
       "a\nb\nc\n\nd\ne\n",
@@ -289,6 +308,26 @@ TEST(BlockRuns, ReadAsInsideAQuote) {
                 "<blockquote>\n" + test::convert(doc, options) + "</blockquote>\n")
           << test::visible(doc) << " extended: " << extended;
     }
+  }
+}
+
+// Tabs count by column, so a document inside a quote reads them apart from
+// the same document at the margin: in a fenced code block there, a tab
+// before the fence's mark makes four columns of indentation, and a line
+// that starts with one is content as it stands.
+TEST(BlockRuns, TabsInACodeBlockAtTheMargin) {
+  struct Case {
+    std::string_view markdown;
+    std::string_view html;
+  };
+  const Case cases[] = {
+      {"```\n\tx\n \ty\n  \t```\n\t```\n ```\nz\n",
+       "<pre><code>\tx\n \ty\n  \t```\n\t```\n</code></pre>\n<p>z</p>\n"},
+      {"```\r\n\tx\r\n\t```\r\n```\r\n", "<pre><code>\tx\n\t```\n</code></pre>\n"},
+      {"~~~\n\t~~~\n~~~\t\n", "<pre><code>\t~~~\n</code></pre>\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(test::convert(c.markdown, MarkdownOptions{}), c.html) << test::visible(c.markdown);
   }
 }
 

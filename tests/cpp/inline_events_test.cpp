@@ -240,6 +240,29 @@ TEST(InlineBatchTest, SingleEventsAndBatchesAgree) {
         << "text split at event " << i;
   }
 
+  // Events written into a caller's buffer, of any room from two on, are
+  // the same; the write that ends the sequence says so, and none before it
+  // does; a sequence of no events ends with its first, empty write.
+  for (const std::size_t room : {std::size_t{2}, std::size_t{7}, std::size_t{300}}) {
+    parser.start(content, InlineContainer::Block);
+    std::vector<RenderEvent> written;
+    std::vector<RenderEvent> buffer(room);
+    for (bool last = false; !last;) {
+      const std::size_t count = parser.fill(buffer.data(), room, last);
+      ASSERT_TRUE(last || count > 0) << "room " << room;
+      written.insert(written.end(), buffer.begin(), buffer.begin() + count);
+    }
+    EXPECT_EQ(describe(written), describe(batched)) << "room " << room;
+  }
+  RenderEvent slots[4];
+  bool last = false;
+  parser.start("", InlineContainer::Block);
+  EXPECT_EQ(parser.fill(slots, 4, last), 0u);
+  EXPECT_TRUE(last);
+  parser.start("*x*", InlineContainer::Block);
+  EXPECT_EQ(parser.fill(slots, 4, last), 3u);
+  EXPECT_TRUE(last);
+
   parser.start(content, InlineContainer::Block);
   ASSERT_FALSE(parser.next_batch().empty());
   parser.start("*x*", InlineContainer::Block);

@@ -96,6 +96,14 @@ std::size_t after_first_mark(const LineCursor& c) {
   return i;
 }
 
+// Whether `rest`, a line from the fence's mark on, closes the fenced code
+// block `open`: a run of its mark at least as long as the opening one, and
+// nothing after it but spaces and tabs.
+[[gnu::always_inline]] inline bool closes_fence(std::string_view rest, const OpenBlock& open) {
+  const std::size_t run = leading_run(rest, open.fence);
+  return run >= open.width && only_spaces_or_tabs(rest, run);
+}
+
 // Takes a block quote marker, ">" and one optional space, at the cursor's
 // next non-space character.
 void take_quote_marker(LineCursor& c) {
@@ -445,9 +453,9 @@ bool BlockParser::continue_document_leaf() {
 }
 
 // The lines after a line of a fenced code block right inside the document
-// that the block takes as they are, up to one that might close it or has a
-// tab in its indentation: one loop over them, in place of a pass through
-// the three phases for each.
+// that the block takes as they are, up to one that closes it or, when the
+// fence is indented, has a tab in its indentation: one loop over them, in
+// place of a pass through the three phases for each.
 void BlockParser::take_code_lines(const OpenBlock& open) {
   const char* const data = source_.data();
   const std::size_t size = source_.size();
@@ -463,42 +471,75 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
   std::uint32_t taken = 0;
   std::uint32_t listed = 0;
   bool closes = false;
-  while (pos < size) {
-    const std::size_t end = line_ends.next(pos);
-    const std::size_t first = LineCursor::skip_spaces(data, pos, end);
-    const std::size_t indent = first - pos;
-    if (first < end && data[first] == '\t') break;
-    if (first < end && indent < 4 && data[first] == open.fence) {
-      // A closing fence ends the block here, as continue_block would find;
-      // another line that starts with the fence's mark is content.
-      const std::string_view rest(data + first, end - first);
-      const std::size_t run = leading_run(rest, open.fence);
-      if (run >= open.width && only_spaces_or_tabs(rest, run)) {
+  std::size_t close_end = 0;  // the end of the closing fence's line
+  if (open.indent == 0) {
+    // A fence at the margin, the commonest, takes its lines as they stand:
+    // only one with at most three spaces and then the fence's mark may
+    // close it, and a tab is content like any other byte. The end of the
+    // tree's last line, which the lines join, is stored once.
+    const char fence = open.fence;
+    std::size_t joined_end = last_end;
+    while (pos < size) {
+      const std::size_t end = line_ends.next(pos);
+      std::size_t first = pos;
+      while (first < end && first - pos < 3 && data[first] == ' ') ++first;
+      if (first < end && data[first] == fence &&
+          closes_fence(std::string_view(data + first, end - first), open)) {
         closes = true;
-        ++taken;
-        line_start = pos;
-        line_end = end;
-        pos = end + line_ending_length(source_, end);
+        close_end = end;
         break;
       }
+      if (pos != joined_end + 1) {
+        if (joined_end != last_end) tree_.lines.back().end = joined_end;
+        push_line(pos, end, 0);
+        ++listed;
+        last_end = end;
+      }
+      joined_end = end;
+      ++taken;
+      line_start = pos;
+      line_end = end;
+      pos = end + line_ending_length(source_, end);
     }
-    const std::size_t start = pos + std::min<std::size_t>(open.indent, indent);
-    // A line that starts right after a one-byte line ending of the block's
-    // last line (the last of the tree's list) joins it: the line is made to
-    // reach over it, as the walk would write the two as one text anyway,
-    // and the tree holds one line fewer. A CR LF ending stays between two
-    // lines, as the walk writes it as LF.
-    if (start == last_end + 1) {
-      tree_.lines.back().end = end;
-    } else {
-      push_line(start, end, 0);
-      ++listed;
+    if (joined_end != last_end) tree_.lines.back().end = joined_end;
+  } else {
+    while (pos < size) {
+      const std::size_t end = line_ends.next(pos);
+      const std::size_t first = LineCursor::skip_spaces(data, pos, end);
+      const std::size_t indent = first - pos;
+      if (first < end && data[first] == '\t') break;
+      if (first < end && indent < 4 && data[first] == open.fence &&
+          closes_fence(std::string_view(data + first, end - first), open)) {
+        closes = true;
+        close_end = end;
+        break;
+      }
+      const std::size_t start = pos + std::min<std::size_t>(open.indent, indent);
+      // A line that starts right after a one-byte line ending of the block's
+      // last line (the last of the tree's list) joins it: the line is made to
+      // reach over it, as the walk would write the two as one text anyway,
+      // and the tree holds one line fewer. A CR LF ending stays between two
+      // lines, as the walk writes it as LF.
+      if (start == last_end + 1) {
+        tree_.lines.back().end = end;
+      } else {
+        push_line(start, end, 0);
+        ++listed;
+      }
+      last_end = end;
+      ++taken;
+      line_start = pos;
+      line_end = end;
+      pos = end + line_ending_length(source_, end);
     }
-    last_end = end;
+  }
+  if (closes) {
+    // A closing fence ends the block here, as continue_block would find;
+    // another line that starts with the fence's mark is content.
     ++taken;
     line_start = pos;
-    line_end = end;
-    pos = end + line_ending_length(source_, end);
+    line_end = close_end;
+    pos = line_end + line_ending_length(source_, line_end);
   }
   line_ends_ = line_ends;
   line_start_ = line_start;
@@ -536,24 +577,45 @@ void BlockParser::take_html_lines(const OpenBlock& open, bool line_added) {
     ends = condition <= 5 && html_block_ends(condition, std::string_view(data + line_start_,
                                                                          line_end_ - line_start_));
   }
+  // A block of kind 2 to 5 ends on the first line that holds its end: that
+  // is searched for once, over the lines the block takes up to it, where
+  // each line was searched on its own.
+  const bool marked = condition >= 2 && condition <= 5;
+  const std::size_t mark =
+      marked && !ends ? find_html_block_end(condition, source_, line_end_ + line_ending_) : 0;
+  // The loop keeps its state in locals, stored back once, and the end of
+  // the tree's last line, which the lines join, is stored once.
+  LineEnds line_ends = line_ends_;
+  std::size_t line_start = line_start_;
+  std::size_t line_end = line_end_;
+  std::size_t line_ending = line_ending_;
+  const std::size_t stored_end = tree_.lines.back().end;
+  std::size_t joined_end = stored_end;
   while (!ends) {
-    const std::size_t pos = line_end_ + line_ending_;
+    const std::size_t pos = line_end + line_ending;
     if (pos >= size) break;
-    const std::size_t end = line_ends_.next(pos);
+    const std::size_t end = line_ends.next(pos);
     const std::string_view line(data + pos, end - pos);
     if (condition >= 6 && only_spaces_or_tabs(line)) break;
-    if (pos == line_end_ + 1) {
-      tree_.lines.back().end = end;
+    if (pos == line_end + 1) {
+      joined_end = end;
     } else {
+      if (joined_end != stored_end) tree_.lines.back().end = joined_end;
       push_line(pos, end, 0);
+      joined_end = end;
       ++listed;
     }
     ++count;
-    line_start_ = pos;
-    line_end_ = end;
-    line_ending_ = line_ending_length(source_, end);
-    ends = condition <= 5 && html_block_ends(condition, line);
+    line_start = pos;
+    line_end = end;
+    line_ending = line_ending_length(source_, end);
+    ends = marked ? mark < end : condition == 1 && html_block_ends(condition, line);
   }
+  if (joined_end != stored_end) tree_.lines.back().end = joined_end;
+  line_ends_ = line_ends;
+  line_start_ = line_start;
+  line_end_ = line_end;
+  line_ending_ = line_ending;
   line_number_ += count;
   node(block).lines.count += listed;
   after_last_line_ = line_end_ + line_ending_;
@@ -644,14 +706,11 @@ BlockParser::Match BlockParser::continue_block(OpenBlock& n) {
     case BlockKind::Paragraph:
       return c.blank ? Match::No : Match::Yes;
     case BlockKind::FencedCode: {
-      if (!c.indented() && c.peek_nonspace() == n.fence) {
-        const std::string_view rest = c.rest_from_nonspace();
-        const std::size_t run = leading_run(rest, n.fence);
-        if (run >= n.width && only_spaces_or_tabs(rest.substr(run))) {
-          closing_line_ = line_number_;
-          close_top();
-          return Match::LineDone;
-        }
+      if (!c.indented() && c.peek_nonspace() == n.fence &&
+          closes_fence(c.rest_from_nonspace(), n)) {
+        closing_line_ = line_number_;
+        close_top();
+        return Match::LineDone;
       }
       std::uint32_t skip = n.indent;
       while (skip > 0 && is_space_or_tab(c.at(c.offset))) {

@@ -125,41 +125,48 @@ int html_block_start(std::string_view text, bool allow_kind7) {
 
 namespace {
 
-// Whether `line` holds `end`, which ends in ">". The search is for the
-// ">", which the lines of a comment hold fewer of than they hold "-" (the
-// lines of a YAML list, say).
-bool holds_ending(std::string_view line, std::string_view end) {
-  const std::size_t lead = end.size() - 1;
-  const char* const data = line.data();
-  std::size_t from = lead;
-  while (from < line.size()) {
-    const void* found = std::memchr(data + from, '>', line.size() - from);
-    if (found == nullptr) return false;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    if (std::memcmp(data + at - lead, end.data(), lead) == 0) return true;
-    from = at + 1;
+// The end of a block of kind 2 to 5; none for the others.
+std::string_view ending_of_kind(int kind) {
+  switch (kind) {
+    case 2:
+      return "-->";
+    case 3:
+      return "?>";
+    case 4:
+      return ">";
+    case 5:
+      return "]]>";
+    default:
+      return {};
   }
-  return false;
 }
 
 }  // namespace
 
 bool html_block_ends(int kind, std::string_view line) {
-  switch (kind) {
-    case 1:
-      return contains_ci(line, "</pre>") || contains_ci(line, "</script>") ||
-             contains_ci(line, "</style>") || contains_ci(line, "</textarea>");
-    case 2:
-      return holds_ending(line, "-->");
-    case 3:
-      return holds_ending(line, "?>");
-    case 4:
-      return line.find('>') != std::string_view::npos;
-    case 5:
-      return holds_ending(line, "]]>");
-    default:
-      return false;
+  if (kind == 1) {
+    return contains_ci(line, "</pre>") || contains_ci(line, "</script>") ||
+           contains_ci(line, "</style>") || contains_ci(line, "</textarea>");
   }
+  return find_html_block_end(kind, line, 0) != std::string_view::npos;
+}
+
+// The search is for the ">", which the lines of a comment hold fewer of
+// than they hold "-" (the lines of a YAML list, say).
+std::size_t find_html_block_end(int kind, std::string_view text, std::size_t from) {
+  const std::string_view end = ending_of_kind(kind);
+  if (end.empty()) return std::string_view::npos;
+  const std::size_t lead = end.size() - 1;
+  const char* const data = text.data();
+  std::size_t at = from + lead;
+  while (at < text.size()) {
+    const void* found = std::memchr(data + at, '>', text.size() - at);
+    if (found == nullptr) return std::string_view::npos;
+    at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (std::memcmp(data + at - lead, end.data(), lead) == 0) return at;
+    ++at;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace tessaline::markdown

@@ -55,6 +55,15 @@ class PodVector {
     return *::new (static_cast<void*>(data_ + size_++)) T();
   }
 
+  // Room for at least `n` elements past the end, not yet part of the
+  // vector and not initialized: the caller writes some of them and adds
+  // them with commit().
+  T* room(std::size_t n) {
+    if (capacity_ - size_ < n) grow_to(next_capacity(size_ + n));
+    return data_ + size_;
+  }
+  void commit(std::size_t n) { size_ += n; }
+
   void reserve(std::size_t n) {
     if (n > capacity_) grow_to(n);
   }

@@ -60,37 +60,43 @@ std::size_t InlineParserState::used_by(std::uint32_t first, std::size_t length) 
   return used;
 }
 
-// Makes the next events of the sequence in `batch`, from the cursor on, one
+void InlineParserState::fill_batch() {
+  if (batch.size() != kBatchEvents) batch.resize(kBatchEvents);
+  batch_begin = 0;
+  batch_end = fill_events(batch.data(), kBatchEvents);
+}
+
+// Makes the next events of the sequence in `out`, from the cursor on, one
 // per step. A text piece that lies right after the text of the last event
 // made extends that event; so that no event is handed out while it may
 // still grow, a full batch keeps its last text event back and begins the
 // next batch with it.
-void InlineParserState::fill_batch() {
-  if (batch.size() != kBatchEvents) batch.resize(kBatchEvents);
-  RenderEvent* const out = batch.data();
-  std::size_t count = 0;
+std::size_t InlineParserState::fill_events(RenderEvent* const out, const std::size_t room) {
+  // Followed as pointers: with a count and a bound that is not a constant,
+  // the loop costs some instructions more per event.
+  RenderEvent* to = out;
+  RenderEvent* const end = out + room;
   if (held_back) {
-    out[0] = out[kBatchEvents - 1];
-    count = 1;
+    *to++ = held;
     held_back = false;
   }
   auto add_text = [&](std::string_view piece) {
     if (piece.empty()) return;
-    if (count > 0) {
-      RenderEvent& last = out[count - 1];
+    if (to != out) {
+      RenderEvent& last = to[-1];
       if (last.kind == EventKind::Text && last.text.data() + last.text.size() == piece.data()) {
         last.text = std::string_view(last.text.data(), last.text.size() + piece.size());
         return;
       }
     }
-    RenderEvent& event = out[count++];
+    RenderEvent& event = *to++;
     reset(event, EventKind::Text);
     event.text = piece;
   };
 
   EventCursor c = cursor;
   const std::size_t n = items.size();
-  while (count < kBatchEvents && c.item < n) {
+  while (to != end && c.item < n) {
     const Item& item = items[c.item];
     if (item.kind == ItemKind::Text) {
       add_text(item_text(item));
@@ -107,7 +113,7 @@ void InlineParserState::fill_batch() {
       }
       if (c.stage == RunStage::Closes) {
         if (c.match != kNone) {
-          reset(out[count++], EventKind::Close, match_element(c.match));
+          reset(*to++, EventKind::Close, match_element(c.match));
           c.match = match_next(c.match);
           continue;
         }
@@ -122,7 +128,7 @@ void InlineParserState::fill_batch() {
         continue;
       }
       if (c.match != kNone) {
-        reset(out[count++], EventKind::Open, match_element(c.match));
+        reset(*to++, EventKind::Open, match_element(c.match));
         c.match = match_next(c.match);
         continue;
       }
@@ -135,7 +141,7 @@ void InlineParserState::fill_batch() {
       continue;
     }
     ++c.item;
-    RenderEvent& event = out[count++];
+    RenderEvent& event = *to++;
     switch (item.kind) {
       case ItemKind::CodeSpan:
         reset(event, EventKind::CodeSpan);
@@ -171,12 +177,11 @@ void InlineParserState::fill_batch() {
     }
   }
   cursor = c;
-  if (count == kBatchEvents && c.item < n && out[count - 1].kind == EventKind::Text) {
+  if (to == end && c.item < n && to[-1].kind == EventKind::Text) {
+    held = *--to;
     held_back = true;
-    --count;
   }
-  batch_begin = 0;
-  batch_end = count;
+  return static_cast<std::size_t>(to - out);
 }
 
 }  // namespace tessaline::markdown

@@ -390,6 +390,12 @@ bool InlineParser::next(RenderEvent& event) {
 
 std::span<const RenderEvent> InlineParser::next_batch() { return state_->next_batch(); }
 
+std::size_t InlineParser::fill(RenderEvent* out, std::size_t room, bool& last) {
+  const std::size_t count = state_->fill_events(out, room);
+  last = state_->cursor.item == state_->items.size() && !state_->held_back;
+  return count;
+}
+
 void InlineParser::parse(std::string_view content, InlineContainer where,
                          std::vector<RenderEvent>& out) {
   start(content, where);

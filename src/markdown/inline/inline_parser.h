@@ -43,6 +43,12 @@ class InlineParser {
   // these functions; texts in the events, until the next call of start() or
   // parse().
   std::span<const RenderEvent> next_batch();
+  // The same events written into out[0, room), `room` being two or more,
+  // in place of this parser's buffer; returns their number, and `last`
+  // tells whether the sequence ends with them (then a caller that knows
+  // need not call again only to find it done). Not to be mixed with the
+  // other ways of taking the events within one sequence.
+  std::size_t fill(RenderEvent* out, std::size_t room, bool& last);
 
   // The same events one at a time, drawn from next_batch(): stores the next
   // one in `event` and returns true, or returns false at the end. Not to be

@@ -162,6 +162,9 @@ class InlineParserState {
     batch_begin = batch_end;
     return events;
   }
+  // Writes the next events into out[0, room), `room` being two or more,
+  // and returns their number; the caller's buffer in place of `batch`.
+  std::size_t fill_events(RenderEvent* out, std::size_t room);
 
   // scanner (inline_parser.cpp)
   void scan();
@@ -345,13 +348,14 @@ class InlineParserState {
   bool backticks_scanned = false;
 
   // Events are made a batch at a time; batch[batch_begin, batch_end) are
-  // made and not yet handed out, and `held_back` says that the batch's last
-  // slot holds a text event that begins the next batch.
+  // made and not yet handed out, and `held_back` says that `held` is a
+  // text event kept back from the last batch, which begins the next one.
   EventCursor cursor;
   std::vector<RenderEvent> batch;
   std::size_t batch_begin = 0;
   std::size_t batch_end = 0;
   bool held_back = false;
+  RenderEvent held;
 
   RawHtmlMemo html_memo;
   TitleScanMemo title_memo;
