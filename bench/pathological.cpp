@@ -114,6 +114,10 @@ std::string labels_of_one_hash(std::size_t bytes) {
     text.append(key, 24);
     text += "]: /u\n";
   }
+  // A paragraph that uses the last of them, so that there is HTML to check.
+  text += "\n";
+  text.append(text, text.size() - 32, 26);
+  text += '\n';
   return text;
 }
 
