@@ -1,13 +1,75 @@
 #include "markdown/markdown_parser.h"
 
+#include <utility>
+
 #include "markdown/parsed_document.h"
 
 namespace tessaline {
 
+namespace {
+
+// Past this size of source, a document's storage is let go when its parser
+// ends: a small conversion is where allocating costs in proportion, and the
+// storage a large one grew is not kept for the thread's lifetime.
+constexpr std::size_t kKeptSourceSize = 32 * 1024;
+
+#if defined(__wasm__)
+// A WebAssembly module's memory never shrinks, and a document kept between
+// calls stays where it was made: a larger call then puts its storage above
+// it, and the heap ends up larger than that call alone leaves it. The
+// module keeps none.
+constexpr bool kKeepDocuments = false;
+#else
+constexpr bool kKeepDocuments = true;
+#endif
+
+// The document a thread keeps between conversions, with the storage the
+// last one grew, so that a run of small conversions allocates nothing. A
+// parser takes it out of the slot for its lifetime: one made while another
+// is alive on the thread (a highlighter that calls back into JavaScript may
+// convert) makes its own, and of the two the slot keeps the one given back
+// first.
+class SpareDocument {
+ public:
+  SpareDocument() = default;
+  SpareDocument(const SpareDocument&) = delete;
+  SpareDocument& operator=(const SpareDocument&) = delete;
+  ~SpareDocument() { delete std::exchange(document_, nullptr); }
+
+  markdown::ParsedDocument* take() { return std::exchange(document_, nullptr); }
+  void give(markdown::ParsedDocument* document) {
+    if (kKeepDocuments && document_ == nullptr && document->source_size() <= kKeptSourceSize) {
+      document_ = document;
+    } else {
+      delete document;
+    }
+  }
+
+ private:
+  markdown::ParsedDocument* document_ = nullptr;
+};
+
+thread_local SpareDocument spare;
+
+}  // namespace
+
 MarkdownParser::MarkdownParser(std::string_view source, MarkdownOptions options)
-    : document_(std::make_unique<markdown::ParsedDocument>(source, options)) {}
+    : document_(spare.take()) {
+  if (!document_) document_.reset(new markdown::ParsedDocument);
+  try {
+    document_->start(source, options);
+  } catch (...) {
+    // Not fit for another start: see ParsedDocument::start.
+    delete document_.release();
+    throw;
+  }
+}
 
 MarkdownParser::~MarkdownParser() = default;
+
+void MarkdownParser::GiveBack::operator()(markdown::ParsedDocument* document) const noexcept {
+  spare.give(document);
+}
 
 bool MarkdownParser::next(RenderEvent& event) { return document_->next(event); }
 
