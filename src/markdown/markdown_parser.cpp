@@ -8,10 +8,14 @@ namespace tessaline {
 
 namespace {
 
-// Past this size of source, a document's storage is let go when its parser
-// ends: a small conversion is where allocating costs in proportion, and the
-// storage a large one grew is not kept for the thread's lifetime.
-constexpr std::size_t kKeptSourceSize = 32 * 1024;
+// Past this size of source, or once blocks were nested this deep, a
+// document's storage is let go when its parser ends: a small conversion is
+// where allocating costs in proportion, and the storage a large one grew
+// is not kept for the thread's lifetime. What is kept stays under about
+// 300 KB a thread (16 KiB of nested emphasis keep the most, some eighteen
+// bytes a byte of source; the Node.js docs, two).
+constexpr std::size_t kKeptSourceSize = 16 * 1024;
+constexpr std::size_t kKeptNesting = 256;
 
 #if defined(__wasm__)
 // A WebAssembly module's memory never shrinks, and a document kept between
@@ -38,7 +42,8 @@ class SpareDocument {
 
   markdown::ParsedDocument* take() { return std::exchange(document_, nullptr); }
   void give(markdown::ParsedDocument* document) {
-    if (kKeepDocuments && document_ == nullptr && document->source_size() <= kKeptSourceSize) {
+    if (kKeepDocuments && document_ == nullptr && document->source_size() <= kKeptSourceSize &&
+        document->nesting_room() <= kKeptNesting) {
       document_ = document;
     } else {
       delete document;

@@ -47,7 +47,11 @@ class ParsedDocument {
   // with it.
   bool next(RenderEvent& event);
 
+  // What the storage kept for the next source grew with: the size of this
+  // one, and the deepest nesting of blocks any source met (its stack of open
+  // blocks keeps room for that many).
   std::size_t source_size() const { return tree_.source.size(); }
+  std::size_t nesting_room() const { return block_scratch_.open.capacity(); }
 
  private:
   enum class Phase : std::uint8_t { Walk, Lines, Table, Inline, Done };
