@@ -32,7 +32,8 @@ constexpr bool kKeepDocuments = true;
 // parser takes it out of the slot for its lifetime: one made while another
 // is alive on the thread (a highlighter that calls back into JavaScript may
 // convert) makes its own, and of the two the slot keeps the one given back
-// first.
+// first. A parser of a source too large to be kept makes its own as well,
+// leaving the small one to the next small source.
 class SpareDocument {
  public:
   SpareDocument() = default;
@@ -40,7 +41,9 @@ class SpareDocument {
   SpareDocument& operator=(const SpareDocument&) = delete;
   ~SpareDocument() { delete std::exchange(document_, nullptr); }
 
-  markdown::ParsedDocument* take() { return std::exchange(document_, nullptr); }
+  markdown::ParsedDocument* take(std::string_view source) {
+    return source.size() <= kKeptSourceSize ? std::exchange(document_, nullptr) : nullptr;
+  }
   void give(markdown::ParsedDocument* document) {
     if (kKeepDocuments && document_ == nullptr && document->source_size() <= kKeptSourceSize &&
         document->nesting_room() <= kKeptNesting) {
@@ -59,7 +62,7 @@ thread_local SpareDocument spare;
 }  // namespace
 
 MarkdownParser::MarkdownParser(std::string_view source, MarkdownOptions options)
-    : document_(spare.take()) {
+    : document_(spare.take(source)) {
   if (!document_) document_.reset(new markdown::ParsedDocument);
   try {
     document_->start(source, options);

@@ -33,6 +33,8 @@ std::vector<Document> documents() {
   std::string nuls = "```\n";  // a line split into more events than one batch holds
   for (int i = 0; i < 400; ++i) nuls += std::string("\0a"sv);
   nuls += "\n```\n";
+  std::string large;  // past the size whose storage a thread keeps
+  while (large.size() < 24 * 1024) large += "> para *x*\n\n1. [ref]\n\n";
   return {
       {"empty", ""},
       {"definitions", "[ref]: /url \"t\"\n[^n]: The note.\n\n[ref] and a note[^n]\n"},
@@ -46,6 +48,7 @@ std::vector<Document> documents() {
       {"task list", "- [x] done\n- [ ] open\n"},
       {"many blocks", many},
       {"many NUL bytes", nuls},
+      {"large", large},
   };
 }
 
