@@ -420,11 +420,11 @@ void HtmlRenderer::write_number(std::uint64_t number) {
 }
 
 std::uint64_t HtmlRenderer::footnote_number(std::string_view label) {
-  if (auto found = footnote_numbers_.find(label); found != footnote_numbers_.end()) {
-    return found->second;
-  }
-  const std::uint64_t number = footnote_numbers_.size() + 1;
-  footnote_numbers_.emplace(std::string(label), number);
+  if (!footnote_numbers_) footnote_numbers_.emplace(0, LabelHash{hash_seed()});
+  FootnoteNumbers& numbers = *footnote_numbers_;
+  if (auto found = numbers.find(label); found != numbers.end()) return found->second;
+  const std::uint64_t number = numbers.size() + 1;
+  numbers.emplace(std::string(label), number);
   return number;
 }
 

@@ -154,8 +154,11 @@ class HtmlRenderer {
   TableSection table_section_ = TableSection::Head;
   std::size_t cell_index_ = 0;
   std::vector<ColumnAlignment> column_alignments_;
-  std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>> footnote_numbers_{
-      0, LabelHash{hash_seed()}};
+  // Made on the first footnote: most documents have none, and a table made
+  // and dropped with every renderer is a tenth of an empty conversion.
+  using FootnoteNumbers =
+      std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>>;
+  std::optional<FootnoteNumbers> footnote_numbers_;
   // While an image's description is being written: 1 + the depth of the
   // elements opened inside it, and the title written once it ends.
   std::size_t image_depth_ = 0;

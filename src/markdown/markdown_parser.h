@@ -38,7 +38,11 @@ class MarkdownParser {
   bool next(RenderEvent& event);
 
  private:
-  std::unique_ptr<markdown::ParsedDocument> document_;
+  // Hands the document back to its thread, for the next parser made there.
+  struct GiveBack {
+    void operator()(markdown::ParsedDocument* document) const noexcept;
+  };
+  std::unique_ptr<markdown::ParsedDocument, GiveBack> document_;
 };
 
 }  // namespace tessaline

@@ -17,13 +17,38 @@ constexpr std::size_t kBatchEvents = 256;
 constexpr std::size_t kInlineRoom = 16;
 constexpr std::string_view kLineFeed = "\n";
 
+// The flags an inline parser is made for.
+bool same_dialect(MarkdownOptions a, MarkdownOptions b) {
+  for (const MarkdownFlag flag :
+       {MarkdownFlag::Tables, MarkdownFlag::Footnotes, MarkdownFlag::Strikethrough,
+        MarkdownFlag::TaskLists, MarkdownFlag::HeadingAttributes}) {
+    if (a.has(flag) != b.has(flag)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-ParsedDocument::ParsedDocument(std::string_view source, MarkdownOptions options)
-    : context_(source, options), inline_parser_(context_) {
-  tree_.source = source;
-  has_nul_ = holds_nul(source);
-  BlockParser parser(tree_, context_);
+void ParsedDocument::start(std::string_view source, MarkdownOptions options) {
+  // The inline parser refers to the context, which is made anew in the
+  // same place.
+  context_.emplace(source, options);
+  if (!inline_parser_ || !same_dialect(options, options_)) {
+    inline_parser_.emplace(*context_);
+    options_ = options;
+  }
+  tree_.reset(source);
+  if (block_details_) block_details_->clear();
+  pending_.clear();
+  containers_.clear();
+  walk_ = Walk{};
+  walk_.has_nul = holds_nul(source);
+  if (walk_.has_nul) {
+    nul_free_.emplace();
+  } else {
+    nul_free_.reset();
+  }
+  BlockParser parser(tree_, *context_, block_scratch_);
   parser.parse();
   pending_.reserve(kBatchEvents + 8);
 }
@@ -34,31 +59,31 @@ const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
 }
 
 bool ParsedDocument::next(RenderEvent& event) {
-  if (batch_pos_ == batch_.size()) {
-    batch_ = next_batch();
-    batch_pos_ = 0;
-    if (batch_.empty()) return false;
+  if (walk_.batch_pos == walk_.batch.size()) {
+    walk_.batch = next_batch();
+    walk_.batch_pos = 0;
+    if (walk_.batch.empty()) return false;
   }
-  event = batch_[batch_pos_++];
+  event = walk_.batch[walk_.batch_pos++];
   return true;
 }
 
 std::span<const RenderEvent> ParsedDocument::next_batch() {
-  if (!has_nul_) return next_parsed_batch().events;
+  if (!walk_.has_nul) return next_parsed_batch().events;
   for (;;) {
-    if (nul_free_.drained()) {
+    if (nul_free_->drained()) {
       const ParsedBatch parsed = next_parsed_batch();
       if (parsed.events.empty()) return {};
-      nul_free_.feed(parsed.events, parsed.origin);
+      nul_free_->feed(parsed.events, parsed.origin);
     }
-    const std::span<const RenderEvent> batch = nul_free_.next_batch();
+    const std::span<const RenderEvent> batch = nul_free_->next_batch();
     if (!batch.empty()) return batch;
   }
 }
 
 void ParsedDocument::finish_inline() {
   add_inline_end();
-  phase_ = resume_phase_;
+  walk_.phase = walk_.resume_phase;
 }
 
 ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
@@ -69,34 +94,34 @@ ParsedDocument::ParsedBatch ParsedDocument::next_parsed_batch() {
   // an inline sequence may lie in storage that the start of the next one
   // reuses: a batch holds at most one sequence that was started in it.
   bool started = false;
-  while (phase_ != Phase::Done && pending_.size() < kBatchEvents) {
-    if (phase_ != Phase::Inline) {
+  while (walk_.phase != Phase::Done && pending_.size() < kBatchEvents) {
+    if (walk_.phase != Phase::Inline) {
       fill();
       continue;
     }
-    if (!inline_started_) {
+    if (!walk_.inline_started) {
       // Where the source holds a NUL, inline events go out in batches of
       // their own: their copies without NULs live only as long as their
       // sequence.
-      if (started || (has_nul_ && !pending_.empty())) break;
-      inline_parser_.start(inline_content_, inline_where_);
-      if (has_nul_) nul_free_.forget_inline();
-      inline_started_ = true;
+      if (started || (walk_.has_nul && !pending_.empty())) break;
+      inline_parser_->start(walk_.inline_content, walk_.inline_where);
+      if (walk_.has_nul) nul_free_->forget_inline();
+      walk_.inline_started = true;
     }
     const std::size_t room = kBatchEvents - pending_.size();
     if (room < kInlineRoom) break;
     bool last = false;
-    pending_.commit(inline_parser_.fill(pending_.room(room), room, last));
+    pending_.commit(inline_parser_->fill(pending_.room(room), room, last));
     started = true;
     if (last) finish_inline();
-    if (has_nul_) break;
+    if (walk_.has_nul) break;
   }
   return {std::span<const RenderEvent>(pending_.data(), pending_.size()),
           started ? NulFreeEvents::Origin::Inline : NulFreeEvents::Origin::Block};
 }
 
 void ParsedDocument::fill() {
-  switch (phase_) {
+  switch (walk_.phase) {
     case Phase::Walk:
       step();
       break;
@@ -113,13 +138,13 @@ void ParsedDocument::fill() {
 }
 
 void ParsedDocument::step() {
-  if (current_ == container_end_) {
+  if (walk_.current == walk_.container_end) {
     exit_container();
     return;
   }
   // Paragraphs and headings, half the nodes, go straight to their inline
   // content: enter_node's frame is made for the blocks with details.
-  const BlockNode& n = tree_.nodes[current_];
+  const BlockNode& n = tree_.nodes[walk_.current];
   if (n.kind == BlockKind::Paragraph || n.kind == BlockKind::Heading) {
     emit_inline_block(n);
   } else {
@@ -128,16 +153,16 @@ void ParsedDocument::step() {
 }
 
 void ParsedDocument::leave() {
-  ++current_;
-  phase_ = Phase::Walk;
+  ++walk_.current;
+  walk_.phase = Phase::Walk;
 }
 
 // The nodes are entered in document order, and so their attachments are
 // met in the order they were made.
 std::uint32_t ParsedDocument::attached(NodeIndex index) {
   const PodVector<Attachment>& list = tree_.attachments;
-  while (list[attachment_].node < index) ++attachment_;
-  return list[attachment_].value;
+  while (list[walk_.attachment].node < index) ++walk_.attachment;
+  return list[walk_.attachment].value;
 }
 
 bool ParsedDocument::in_tight_item() const {
@@ -149,7 +174,7 @@ bool ParsedDocument::in_tight_item() const {
 }
 
 void ParsedDocument::enter_node() {
-  const NodeIndex index = current_;
+  const NodeIndex index = walk_.current;
   const BlockNode& n = tree_.nodes[index];
   switch (n.kind) {
     case BlockKind::Document:
@@ -199,42 +224,42 @@ void ParsedDocument::enter_node() {
         detail.info_string = tree_.view(tree_.texts[attached(index)]);
         event.detail = add_detail(detail);
       }
-      line_ = 0;
-      phase_ = Phase::Lines;
+      walk_.line = 0;
+      walk_.phase = Phase::Lines;
       return;
     }
     case BlockKind::HtmlBlock:
       add_open(ElementKind::HtmlBlock);
-      line_ = 0;
-      phase_ = Phase::Lines;
+      walk_.line = 0;
+      walk_.phase = Phase::Lines;
       return;
     case BlockKind::Table: {
-      table_ = tree_.tables[attached(index)];
+      walk_.table = tree_.tables[attached(index)];
       EventDetail detail;
       detail.alignments = std::span<const ColumnAlignment>(
-          tree_.alignments.data() + table_.first_alignment, table_.columns);
+          tree_.alignments.data() + walk_.table.first_alignment, walk_.table.columns);
       add_open(ElementKind::Table).detail = add_detail(detail);
       add_open(ElementKind::TableHead);
-      row_ = 0;
-      column_ = 0;
-      phase_ = Phase::Table;
+      walk_.row = 0;
+      walk_.column = 0;
+      walk_.phase = Phase::Table;
       return;
     }
   }
   // A container: what it holds follows it.
   containers_.push_back(index);
-  container_end_ = n.extent.end;
-  ++current_;
+  walk_.container_end = n.extent.end;
+  ++walk_.current;
 }
 
 void ParsedDocument::exit_container() {
   const NodeIndex index = containers_.back();
   containers_.pop_back();
-  container_end_ = containers_.empty() ? kNoNode : tree_.nodes[containers_.back()].extent.end;
+  walk_.container_end = containers_.empty() ? kNoNode : tree_.nodes[containers_.back()].extent.end;
   const BlockNode& n = tree_.nodes[index];
   switch (n.kind) {
     case BlockKind::Document:
-      phase_ = Phase::Done;
+      walk_.phase = Phase::Done;
       break;
     case BlockKind::BlockQuote:
       add_close(ElementKind::BlockQuote);
@@ -253,10 +278,10 @@ void ParsedDocument::exit_container() {
   }
 }
 
-// The inline events of `content`, then inline_end_ (set by the caller); the
-// walk goes on in `phase_` once they are out.
+// The inline events of `content`, then walk_.inline_end (set by the caller);
+// the walk goes on in its phase once they are out.
 void ParsedDocument::emit_inline(std::string_view content, InlineContainer where) {
-  if (inline_parser_.plain(content)) {
+  if (inline_parser_->plain(content)) {
     // The commonest block of some documents ("- a" items, short lines):
     // its one text goes out with the block events around it.
     if (!content.empty()) add_leaf(EventKind::Text, content);
@@ -264,11 +289,11 @@ void ParsedDocument::emit_inline(std::string_view content, InlineContainer where
     return;
   }
   // Started when its events are taken (next_parsed_batch).
-  inline_content_ = content;
-  inline_where_ = where;
-  inline_started_ = false;
-  resume_phase_ = phase_;
-  phase_ = Phase::Inline;
+  walk_.inline_content = content;
+  walk_.inline_where = where;
+  walk_.inline_started = false;
+  walk_.resume_phase = walk_.phase;
+  walk_.phase = Phase::Inline;
 }
 
 void ParsedDocument::emit_inline_block(const BlockNode& n) {
@@ -281,15 +306,15 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     open.level = n.level;
     if (n.has(kDecorated)) {
       EventDetail detail;
-      detail.heading = &tree_.decorations[attached(current_)];
+      detail.heading = &tree_.decorations[attached(walk_.current)];
       open.detail = add_detail(detail);
     }
-    inline_end_ = {true, ElementKind::Heading, n.level};
+    walk_.inline_end = {true, ElementKind::Heading, n.level};
   } else if (!bare) {
     add_open(ElementKind::Paragraph);
-    inline_end_ = {true, ElementKind::Paragraph, 0};
+    walk_.inline_end = {true, ElementKind::Paragraph, 0};
   } else {
-    inline_end_.some = false;
+    walk_.inline_end.some = false;
   }
   if (n.task != TaskMark::None) {
     add_event(EventKind::TaskMarker).checked = n.task == TaskMark::Checked;
@@ -308,16 +333,16 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
   } else {
     // The content of the sequence started last may still be in use: the
     // two buffers take turns.
-    std::string& buffer = content_buffers_[content_buffer_];
+    std::string& buffer = content_buffers_[walk_.content_buffer];
     content = block_content(tree_, n, buffer);
-    if (content.data() == buffer.data()) content_buffer_ ^= 1;
+    if (content.data() == buffer.data()) walk_.content_buffer ^= 1;
   }
   leave();
   emit_inline(content, InlineContainer::Block);
 }
 
 void ParsedDocument::emit_lines() {
-  const BlockNode& n = tree_.nodes[current_];
+  const BlockNode& n = tree_.nodes[walk_.current];
   const bool html = n.kind == BlockKind::HtmlBlock;
   const EventKind kind = html ? EventKind::RawHtml : EventKind::Text;
   const std::string_view source = tree_.source;
@@ -329,7 +354,7 @@ void ParsedDocument::emit_lines() {
   // position would be written back and the source reloaded on every line.
   const char* const bytes = source.data();
   const std::size_t size = source.size();
-  std::uint32_t i = line_;
+  std::uint32_t i = walk_.line;
   std::uint32_t budget = 64;
   while (i < count && budget > 0) {
     --budget;
@@ -356,37 +381,37 @@ void ParsedDocument::emit_lines() {
     if (end > start) add_leaf(kind, source.substr(start, end - start));
     if (crlf) add_leaf(kind, kLineFeed);
   }
-  line_ = i;
-  if (line_ >= count) {
+  walk_.line = i;
+  if (walk_.line >= count) {
     add_close(html ? ElementKind::HtmlBlock : ElementKind::CodeBlock);
     leave();
   }
 }
 
 void ParsedDocument::emit_table() {
-  const BlockNode& n = tree_.nodes[current_];
-  if (row_ >= n.lines.count) {
+  const BlockNode& n = tree_.nodes[walk_.current];
+  if (walk_.row >= n.lines.count) {
     add_close(ElementKind::Table);
     leave();
     return;
   }
-  const TableRowSpan& row = tree_.rows[n.lines.first + row_];
-  if (column_ == 0 && row_ > 0) add_open(ElementKind::TableRow);
-  if (column_ < table_.columns) {
+  const TableRowSpan& row = tree_.rows[n.lines.first + walk_.row];
+  if (walk_.column == 0 && walk_.row > 0) add_open(ElementKind::TableRow);
+  if (walk_.column < walk_.table.columns) {
     add_open(ElementKind::TableCell);
-    if (column_++ == 0) cell_position_ = 0;
+    if (walk_.column++ == 0) walk_.cell_position = 0;
     const std::string_view text = tree_.source.substr(row.start, row.end - row.start);
-    if (const std::optional<TableCellSpan> cell = next_table_cell(text, cell_position_)) {
-      inline_end_ = {true, ElementKind::TableCell, 0};
+    if (const std::optional<TableCellSpan> cell = next_table_cell(text, walk_.cell_position)) {
+      walk_.inline_end = {true, ElementKind::TableCell, 0};
       emit_inline(text.substr(cell->start, cell->end - cell->start), InlineContainer::TableCell);
     } else {
       add_close(ElementKind::TableCell);
     }
     return;
   }
-  add_close(row_ == 0 ? ElementKind::TableHead : ElementKind::TableRow);
-  ++row_;
-  column_ = 0;
+  add_close(walk_.row == 0 ? ElementKind::TableHead : ElementKind::TableRow);
+  ++walk_.row;
+  walk_.column = 0;
 }
 
 }  // namespace tessaline::markdown

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "events/render_event.h"
+#include "markdown/block/block_parser.h"
 #include "markdown/block/block_tree.h"
 #include "markdown/common/pod_vector.h"
 #include "markdown/document_context.h"
@@ -27,7 +28,17 @@ namespace tessaline::markdown {
 
 class ParsedDocument {
  public:
-  ParsedDocument(std::string_view source, MarkdownOptions options);
+  // A document with nothing read: start() reads one.
+  ParsedDocument() = default;
+  ParsedDocument(const ParsedDocument&) = delete;
+  ParsedDocument& operator=(const ParsedDocument&) = delete;
+
+  // Reads `source`, which must outlive the events, in place of whatever
+  // was read before, the lists and buffers keeping their storage: one
+  // document serves conversion after conversion without allocating once
+  // its storage has grown to their sizes. A call that throws leaves a
+  // document that is only fit to be destroyed.
+  void start(std::string_view source, MarkdownOptions options);
 
   // The events not yet handed out, at least one unless the document is
   // exhausted (then none); they stay in place until the next call.
@@ -35,6 +46,12 @@ class ParsedDocument {
   // The same events one at a time, drawn from next_batch(); not to be mixed
   // with it.
   bool next(RenderEvent& event);
+
+  // What the storage kept for the next source grew with: the size of this
+  // one, and the deepest nesting of blocks any source met (its stack of open
+  // blocks keeps room for that many).
+  std::size_t source_size() const { return tree_.source.size(); }
+  std::size_t nesting_room() const { return block_scratch_.open.capacity(); }
 
  private:
   enum class Phase : std::uint8_t { Walk, Lines, Table, Inline, Done };
@@ -94,51 +111,62 @@ class ParsedDocument {
   }
   // The Close that ends the inline events, if any.
   [[gnu::always_inline]] void add_inline_end() {
-    if (inline_end_.some) add_close(inline_end_.element).level = inline_end_.level;
+    if (walk_.inline_end.some) add_close(walk_.inline_end.element).level = walk_.inline_end.level;
   }
 
-  DocumentContext context_;
+  // Made anew for every source; the inline parser keeps its storage while
+  // the dialect stays the same.
+  std::optional<DocumentContext> context_;
+  std::optional<InlineParser> inline_parser_;
+  MarkdownOptions options_;  // those inline_parser_ was made for
   BlockTree tree_;
-  InlineParser inline_parser_;
+  BlockScratch block_scratch_;
   // The detail records of block events; they live as long as the document,
   // and a deque keeps each one in place while events point at it. Made on
   // the first record: a deque allocates as it is made.
   std::optional<std::deque<EventDetail>> block_details_;
-
-  std::span<const RenderEvent> batch_;  // next(): the batch being handed out
-  std::size_t batch_pos_ = 0;
   PodVector<RenderEvent> pending_;
   // Joined contents of paragraphs and headings.
   std::string content_buffers_[2];
-  unsigned content_buffer_ = 0;  // the one the next joined content goes into
+  // Made for a source that holds a NUL.
+  std::optional<NulFreeEvents> nul_free_;
+  // The containers entered and not yet left, innermost last: each one is
+  // left once the walk reaches its Extent::end.
+  PodVector<NodeIndex> containers_;
 
-  Phase phase_ = Phase::Walk;
-  // While inline events are drawn: the phase to go on with once they are
-  // out, and the event that ends their block or cell.
-  Phase resume_phase_ = Phase::Walk;
+  // Where the walk over one source stands: start() sets it to these values.
   struct InlineEnd {
     bool some = false;  // none for the text of a paragraph in a tight item
     ElementKind element = ElementKind::Paragraph;
     std::uint8_t level = 0;
   };
-  InlineEnd inline_end_;
-  // The sequence of Phase::Inline, started once its events are taken.
-  std::string_view inline_content_;
-  InlineContainer inline_where_ = InlineContainer::Block;
-  bool inline_started_ = false;
-  bool has_nul_ = false;
-  NulFreeEvents nul_free_;
-  NodeIndex current_ = 0;  // the node entered next, or the leaf being emitted
-  // The containers entered and not yet left, innermost last: each one is
-  // left once the walk reaches its Extent::end.
-  PodVector<NodeIndex> containers_;
-  NodeIndex container_end_ = kNoNode;  // Extent::end of the innermost one, kept at hand
-  std::size_t attachment_ = 0;         // the first attachment of a node not yet entered
-  std::uint32_t line_ = 0;             // Lines: the next line to emit
-  TableFields table_ = {};             // Table: the table being emitted
-  std::uint32_t row_ = 0;              // Table: the row being emitted
-  std::uint32_t column_ = 0;           // Table: the next cell of that row
-  std::size_t cell_position_ = 0;      // Table: where that cell is looked for in the row
+  struct Walk {
+    std::span<const RenderEvent> batch;  // next(): the batch being handed out
+    std::size_t batch_pos = 0;
+    unsigned content_buffer = 0;  // the one the next joined content goes into
+    Phase phase = Phase::Walk;
+    // While inline events are drawn: the phase to go on with once they are
+    // out, and the event that ends their block or cell.
+    Phase resume_phase = Phase::Walk;
+    InlineEnd inline_end;
+    // The sequence of Phase::Inline, started once its events are taken.
+    std::string_view inline_content;
+    InlineContainer inline_where = InlineContainer::Block;
+    bool inline_started = false;
+    bool has_nul = false;
+    NodeIndex current = 0;  // the node entered next, or the leaf being emitted
+    // Apart from `current`: next to it, the two stores of entering a
+    // container are merged into one through a vector register, at twice
+    // the instructions.
+    std::size_t attachment = 0;         // the first attachment of a node not yet entered
+    NodeIndex container_end = kNoNode;  // Extent::end of the innermost container, kept at hand
+    std::uint32_t line = 0;             // Lines: the next line to emit
+    TableFields table = {};             // Table: the table being emitted
+    std::uint32_t row = 0;              // Table: the row being emitted
+    std::uint32_t column = 0;           // Table: the next cell of that row
+    std::size_t cell_position = 0;      // Table: where that cell is looked for in the row
+  };
+  Walk walk_;
 };
 
 }  // namespace tessaline::markdown

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "core/convert.h"
@@ -61,30 +62,72 @@ std::string convert_into(std::string_view source, MarkdownOptions options) {
   }
 }
 
+// A thread keeps the document of its last conversion, with its storage, for
+// the next one. What a conversion allocates depends on what came before it
+// on its thread, so each attempt runs on a thread of its own, after a
+// conversion of `warm_up` there (none when null): a fresh thread makes
+// every allocation; a warm-up with a small document leaves small lists
+// that the conversion must grow; one with the same document, hardly
+// anything to allocate.
+struct WarmUp {
+  const char* name;
+  const char* markdown;  // null: none
+  long least_failures;   // the allocations that must be there to fail
+};
+
+constexpr WarmUp kWarmUps[] = {
+    {"fresh thread", nullptr, 11},
+    {"after an empty document", "", 8},
+    {"after a paragraph", "a\n", 8},
+    {"after the same document", kDocument.data(), 1},
+};
+
+struct Attempt {
+  bool failed = false;
+  std::string html;   // when the conversion got through
+  std::string after;  // the same document converted next on the thread
+};
+
+// Fails allocation `allowed` of a conversion on a new thread, then converts
+// again there: a conversion that threw while its events were drawn gave its
+// document back, and the next one gets it.
+template <typename Output>
+Attempt attempt(const WarmUp& warm_up, MarkdownOptions options, long allowed) {
+  Attempt result;
+  std::thread thread([&] {
+    if (warm_up.markdown) (void)convert(warm_up.markdown, options);
+    allocations_left = allowed;
+    try {
+      result.html = convert_into<Output>(kDocument, options);
+    } catch (const std::bad_alloc&) {
+      result.failed = true;
+    }
+    allocations_left = -1;
+    result.after = convert(kDocument, options);
+  });
+  thread.join();
+  return result;
+}
+
 template <typename Output>
 void expect_failures_are_bad_allocs() {
-  for (const MarkdownOptions options : {MarkdownOptions::plain(), MarkdownOptions::extended()}) {
-    const std::string expected = convert(kDocument, options);
-    long failures = 0;
-    for (long allowed = 0;; ++allowed) {
-      std::string html;
-      allocations_left = allowed;
-      bool failed = false;
-      try {
-        html = convert_into<Output>(kDocument, options);
-      } catch (const std::bad_alloc&) {
-        failed = true;
+  for (const WarmUp& warm_up : kWarmUps) {
+    for (const MarkdownOptions options : {MarkdownOptions::plain(), MarkdownOptions::extended()}) {
+      SCOPED_TRACE(warm_up.name);
+      const std::string expected = convert(kDocument, options);
+      long failures = 0;
+      for (long allowed = 0;; ++allowed) {
+        const Attempt result = attempt<Output>(warm_up, options, allowed);
+        ASSERT_EQ(result.after, expected) << "after failing allocation " << allowed;
+        if (!result.failed) {
+          EXPECT_EQ(result.html, expected);
+          break;
+        }
+        ++failures;
+        ASSERT_LT(allowed, 100000) << "the conversion never got through";
       }
-      allocations_left = -1;
-      if (!failed) {
-        EXPECT_EQ(html, expected);
-        break;
-      }
-      ++failures;
-      ASSERT_EQ(convert(kDocument, options), expected) << "after failing allocation " << allowed;
-      ASSERT_LT(allowed, 100000) << "the conversion never got through";
+      EXPECT_GE(failures, warm_up.least_failures);
     }
-    EXPECT_GT(failures, 10);
   }
 }
 

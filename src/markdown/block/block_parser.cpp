@@ -154,15 +154,34 @@ bool continue_container(const OpenBlock& n, LineCursor& c) {
 
 }  // namespace
 
-BlockParser::BlockParser(BlockTree& tree, DocumentContext& context)
+BlockParser::BlockParser(BlockTree& tree, DocumentContext& context, BlockScratch& scratch)
     : tree_(tree),
       context_(context),
+      scratch_(scratch),
       source_(tree.source),
       tables_(context.options.has(MarkdownFlag::Tables)),
       footnotes_(context.options.has(MarkdownFlag::Footnotes)),
       task_lists_(context.options.has(MarkdownFlag::TaskLists)),
       heading_attributes_(context.options.has(MarkdownFlag::HeadingAttributes)),
-      line_ends_(tree.source.data(), tree.source.size()) {}
+      line_ends_(tree.source.data(), tree.source.size()),
+      alignment_scratch_(scratch.alignments),
+      join_buffer_(scratch.join_buffer) {
+  // The lists the pass uses on every line are taken over, to be reached
+  // without going through the scratch. They come as the last pass left
+  // them, which may have ended half-way through a source.
+  open_.swap(scratch.open);
+  quote_depths_.swap(scratch.quote_depths);
+  barrier_depths_.swap(scratch.barrier_depths);
+  open_.clear();
+  quote_depths_.clear();
+  barrier_depths_.clear();
+}
+
+BlockParser::~BlockParser() {
+  open_.swap(scratch_.open);
+  quote_depths_.swap(scratch_.quote_depths);
+  barrier_depths_.swap(scratch_.barrier_depths);
+}
 
 void BlockParser::parse() {
   // Larger sources do not fit the tree's 31-bit offsets; the source layer

@@ -45,9 +45,23 @@ struct OpenBlock {
   std::uint32_t child_end_line = 0;
 };
 
+// The working lists of the block pass, which a document keeps from one
+// source to the next so that their storage is reused: a BlockParser holds
+// them while it runs and hands them back when it ends.
+struct BlockScratch {
+  std::vector<OpenBlock> open;
+  std::vector<std::size_t> quote_depths;
+  std::vector<std::size_t> barrier_depths;
+  std::vector<ColumnAlignment> alignments;
+  std::string join_buffer;
+};
+
 class BlockParser {
  public:
-  BlockParser(BlockTree& tree, DocumentContext& context);
+  BlockParser(BlockTree& tree, DocumentContext& context, BlockScratch& scratch);
+  ~BlockParser();
+  BlockParser(const BlockParser&) = delete;
+  BlockParser& operator=(const BlockParser&) = delete;
 
   // Reads all of tree.source.
   void parse();
@@ -136,6 +150,7 @@ class BlockParser {
 
   BlockTree& tree_;
   DocumentContext& context_;
+  BlockScratch& scratch_;
   std::string_view source_;
   bool tables_;
   bool footnotes_;
@@ -166,8 +181,9 @@ class BlockParser {
   std::size_t table_fillers_ = 0;
   std::size_t row_total_ = 0;  // the cells of the row being added
   TableRowSpan row_;
-  std::vector<ColumnAlignment> alignment_scratch_;
-  std::string join_buffer_;
+  // Seldom used: kept in the scratch lists rather than taken over.
+  std::vector<ColumnAlignment>& alignment_scratch_;
+  std::string& join_buffer_;
 };
 
 }  // namespace tessaline::markdown

@@ -182,6 +182,20 @@ struct BlockTree {
   std::vector<TextRef> texts;
   std::string arena;
 
+  // Empties the tree for another source; the lists keep their storage.
+  void reset(std::string_view text) {
+    source = text;
+    nodes.clear();
+    lines.clear();
+    attachments.clear();
+    rows.clear();
+    tables.clear();
+    alignments.clear();
+    decorations.clear();
+    texts.clear();
+    arena.clear();
+  }
+
   std::string_view view(const TextRef& ref) const {
     return ref.in_arena ? std::string_view(arena).substr(ref.offset, ref.length)
                         : source.substr(ref.offset, ref.length);
