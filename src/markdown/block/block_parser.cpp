@@ -428,7 +428,6 @@ bool BlockParser::continue_document_leaf() {
       push_line(line_start_ + skip, line_end_, 0);
       ++node(open.index).lines.count;
       take_code_lines(open);
-      after_last_line_ = line_end_ + line_ending_;
       break;
     }
     case BlockKind::HtmlBlock: {
@@ -560,15 +559,24 @@ void BlockParser::take_code_lines(const OpenBlock& open) {
     line_end = close_end;
     pos = line_end + line_ending_length(source_, line_end);
   }
+  leave_taken_lines(line_ends, line_start, line_end, pos - line_end, taken, open.index, listed,
+                    closes);  // `open` goes when it closes
+}
+
+void BlockParser::leave_taken_lines(const LineEnds& line_ends, std::size_t line_start,
+                                    std::size_t line_end, std::size_t line_ending,
+                                    std::uint32_t taken, NodeIndex block, std::uint32_t listed,
+                                    bool closes) {
   line_ends_ = line_ends;
   line_start_ = line_start;
   line_end_ = line_end;
-  line_ending_ = pos - line_end;
+  line_ending_ = line_ending;
   line_number_ += taken;
-  node(open.index).lines.count += listed;
+  node(block).lines.count += listed;
+  after_last_line_ = line_end_ + line_ending_;
   if (closes) {
     closing_line_ = line_number_;
-    close_top();  // `open` goes
+    close_top();
   }
 }
 
@@ -631,17 +639,8 @@ void BlockParser::take_html_lines(const OpenBlock& open, bool line_added) {
     ends = marked ? mark < end : condition == 1 && html_block_ends(condition, line);
   }
   if (joined_end != stored_end) tree_.lines.back().end = joined_end;
-  line_ends_ = line_ends;
-  line_start_ = line_start;
-  line_end_ = line_end;
-  line_ending_ = line_ending;
-  line_number_ += count;
-  node(block).lines.count += listed;
-  after_last_line_ = line_end_ + line_ending_;
-  if (ends) {
-    closing_line_ = line_number_;
-    close_top();  // `open` goes
-  }
+  leave_taken_lines(line_ends, line_start, line_end, line_ending, count, block, listed,
+                    ends);  // `open` goes when it ends
 }
 
 // The same for a paragraph right inside the document that is one stretch of
@@ -994,10 +993,7 @@ void BlockParser::open_fenced_code(std::size_t fence_length) {
   tree_.attach(code, tree_.add_text(text));
   c.advance_to_end();
   // Right inside the document, the lines that follow are taken at once.
-  if (open_.size() == 2) {
-    take_code_lines(open);
-    after_last_line_ = line_end_ + line_ending_;
-  }
+  if (open_.size() == 2) take_code_lines(open);
 }
 
 TextRef BlockParser::store_text(std::string_view raw, std::size_t source_offset, bool unescape) {

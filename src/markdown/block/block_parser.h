@@ -101,6 +101,14 @@ class BlockParser {
   [[gnu::always_inline]] inline bool continue_document_leaf();  // false: take the three phases
   bool close_document_leaf();                                   // true
   void take_code_lines(const OpenBlock& open);
+  // Where a loop of those stopped: the last line it took, `taken` lines on
+  // from the one being read, `listed` of them added to the list of `block`,
+  // which is closed (the innermost open block) when `closes`.
+  [[gnu::always_inline]] inline void leave_taken_lines(const LineEnds& line_ends,
+                                                       std::size_t line_start, std::size_t line_end,
+                                                       std::size_t line_ending, std::uint32_t taken,
+                                                       NodeIndex block, std::uint32_t listed,
+                                                       bool closes);
   // `line_added`: the line being read is in the block already.
   void take_html_lines(const OpenBlock& open, bool line_added);
   void take_paragraph_lines(BlockNode& paragraph);

@@ -28,10 +28,8 @@ using special_bytes::kNibblesWithTilde;
 }  // namespace
 
 std::size_t find_special(std::string_view text, std::size_t pos, bool tilde) {
+  if (special_bytes::stops_at(text, pos, tilde)) return pos;
   const std::array<bool, 256>& table = tilde ? kSpecialWithTilde : kSpecial;
-  // Syntax often follows syntax ("](", "**", "[["): one look at the next
-  // byte spares setting up the vector search for it.
-  if (pos < text.size() && table[static_cast<unsigned char>(text[pos])]) return pos;
 #if TESSALINE_BYTES16
   // From sixteen bytes on the vector search is exact to the end.
   if (simd::kHaveLookup16 && text.size() >= 16) {

@@ -44,6 +44,14 @@ inline constexpr simd::WideNibbleSet kWideNibbles = simd::widen(kNibbles);
 inline constexpr simd::WideNibbleSet kWideNibblesWithTilde = simd::widen(kNibblesWithTilde);
 #endif
 
+// Whether the search may stop at `pos` without a vector search: the end of
+// the text, or a special byte there. Syntax often follows syntax ("](",
+// "**", "[["): one look at the next byte spares setting up the search.
+[[gnu::always_inline]] inline bool stops_at(std::string_view text, std::size_t pos, bool tilde) {
+  return pos >= text.size() ||
+         (tilde ? kSpecialWithTilde : kSpecial)[static_cast<unsigned char>(text[pos])];
+}
+
 }  // namespace special_bytes
 
 #if TESSALINE_BYTES16
@@ -51,11 +59,7 @@ inline constexpr simd::WideNibbleSet kWideNibblesWithTilde = simd::widen(kNibble
 // holds, to be inlined into a caller marked TESSALINE_LOOKUP16_TARGET.
 [[gnu::always_inline]] TESSALINE_LOOKUP16_TARGET inline std::size_t find_special_in_vectors(
     std::string_view text, std::size_t pos, bool tilde) {
-  const std::array<bool, 256>& table =
-      tilde ? special_bytes::kSpecialWithTilde : special_bytes::kSpecial;
-  // Syntax often follows syntax ("](", "**", "[["): one look at the next
-  // byte spares setting up the vector search for it.
-  if (pos >= text.size() || table[static_cast<unsigned char>(text[pos])]) return pos;
+  if (special_bytes::stops_at(text, pos, tilde)) return pos;
   return simd::find_by_set<true>(
       text.data(), pos, text.size(),
       tilde ? special_bytes::kNibblesWithTilde : special_bytes::kNibbles);
@@ -67,9 +71,7 @@ inline constexpr simd::WideNibbleSet kWideNibblesWithTilde = simd::widen(kNibble
 // TESSALINE_BYTES32_TARGET where kHaveBytes32 holds.
 [[gnu::always_inline]] TESSALINE_BYTES32_TARGET inline std::size_t find_special_in_wide_vectors(
     std::string_view text, std::size_t pos, bool tilde) {
-  const std::array<bool, 256>& table =
-      tilde ? special_bytes::kSpecialWithTilde : special_bytes::kSpecial;
-  if (pos >= text.size() || table[static_cast<unsigned char>(text[pos])]) return pos;
+  if (special_bytes::stops_at(text, pos, tilde)) return pos;
   return tilde
              ? simd::find_by_set32(text.data(), pos, text.size(), special_bytes::kNibblesWithTilde,
                                    special_bytes::kWideNibblesWithTilde)
