@@ -17,12 +17,24 @@ test('30,000 calls: resident memory stops growing', { timeout: 120_000 }, () => 
     });
     const { samples, thrown } = runChild('call_loop.mjs', [30_000, 2_500, ...files]);
     assert.equal(thrown, 30_000 / 5);
-    // The engine's heap settles within the first 15,000 calls; after that a
-    // leak of 300 bytes a call would add more than 4 MiB.
-    const warm = samples.find((s) => s.calls === 15_000).rss;
+    // A leak grows the memory in every stretch of calls; the allocator and
+    // the engine grow it in one or two steps (when the engine optimises the
+    // loop, or a freed buffer leaves a hole in the heap), at a moment that
+    // depends on the machine's load. So the typical step of the second half
+    // must be small, and the whole second half must stay near the first
+    // half's highest sample. A leak of 200 bytes a call would add 500 KB to
+    // every step of 2,500 calls.
+    const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
+    const half = samples.findIndex((s) => s.calls === 15_000);
+    const steps = samples.slice(half + 1).map((s, i) => s.rss - samples[half + i].rss)
+      .sort((a, b) => a - b);
+    const typicalStep = (steps[(steps.length - 1) >> 1] + steps[steps.length >> 1]) / 2;
+    const firstHalfHighest = Math.max(...samples.slice(0, half + 1).map((s) => s.rss));
     const last = samples[samples.length - 1].rss;
-    assert.ok(last - warm < 4 * 1024 * 1024,
-      `RSS grew by ${((last - warm) / 1048576).toFixed(1)} MiB: ${JSON.stringify(samples)}`);
+    const report = samples.map((s) => `${s.calls / 1000}k=${mib(s.rss)}`).join(' ');
+    assert.ok(typicalStep < 500_000, `typical growth of 2,500 calls ${mib(typicalStep)}: ${report}`);
+    assert.ok(last - firstHalfHighest < 8 * 1048576,
+      `grew ${mib(last - firstHalfHighest)} past the first half's highest sample: ${report}`);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
