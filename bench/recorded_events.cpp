@@ -9,26 +9,31 @@ std::string_view RecordedEvents::keep(std::string_view text) {
   return texts_.emplace_back(text);
 }
 
-const EventDetail* RecordedEvents::keep(const EventDetail& detail) {
+const EventDetail* RecordedEvents::keep(const RenderEvent& event) {
+  const EventDetail& detail = *event.detail;
   EventDetail copy;
-  copy.destination = keep(detail.destination);
-  copy.title = keep(detail.title);
-  copy.reference_label = keep(detail.reference_label);
-  copy.info_string = keep(detail.info_string);
-  copy.start = detail.start;
-  if (detail.heading != nullptr) {
+  if (is_link_element(event.element)) {
+    copy = EventDetail::for_link(keep(detail.link.destination), keep(detail.link.title),
+                                 keep(detail.link.reference_label));
+    return &details_.emplace_back(copy);
+  }
+  const BlockDetail& block = detail.block;
+  copy.block.info_string = keep(block.info_string);
+  copy.block.start = block.start;
+  if (block.heading != nullptr) {
     HeadingDecoration heading;
-    if (detail.heading->id) heading.id = keep(*detail.heading->id);
-    for (std::string_view name : detail.heading->classes) heading.classes.push_back(keep(name));
-    for (const HeadingAttribute& attribute : detail.heading->attributes) {
+    if (block.heading->id) heading.id = keep(*block.heading->id);
+    for (std::string_view name : block.heading->classes) heading.classes.push_back(keep(name));
+    for (const HeadingAttribute& attribute : block.heading->attributes) {
       HeadingAttribute kept{keep(attribute.name), std::nullopt};
       if (attribute.value) kept.value = keep(*attribute.value);
       heading.attributes.push_back(kept);
     }
-    copy.heading = &headings_.emplace_back(std::move(heading));
+    copy.block.heading = &headings_.emplace_back(std::move(heading));
   }
-  if (!detail.alignments.empty()) {
-    copy.alignments = alignments_.emplace_back(detail.alignments.begin(), detail.alignments.end());
+  if (!block.alignments.empty()) {
+    copy.block.alignments =
+        alignments_.emplace_back(block.alignments.begin(), block.alignments.end());
   }
   return &details_.emplace_back(copy);
 }
@@ -38,7 +43,7 @@ RecordedEvents::RecordedEvents(std::string_view markdown, MarkdownOptions option
   RenderEvent event;
   while (parser.next(event)) {
     event.text = keep(event.text);
-    if (event.detail != nullptr) event.detail = keep(*event.detail);
+    if (event.detail != nullptr) event.detail = keep(event);
     events_.push_back(event);
   }
 }

@@ -41,7 +41,7 @@ class RecordedEvents {
  private:
   std::string_view keep(std::string_view text);
   // A copy of `detail` whose texts, heading and alignments are our own.
-  const EventDetail* keep(const EventDetail& detail);
+  const EventDetail* keep(const RenderEvent& event);  // its detail
 
   std::vector<RenderEvent> events_;
   std::deque<std::string> texts_;

@@ -69,19 +69,47 @@ struct HeadingDecoration {
   std::vector<HeadingAttribute> attributes;
 };
 
+// What the Open event of a link or an image carries.
+struct LinkDetail {
+  std::string_view destination;
+  std::string_view title;  // empty for none
+  std::string_view reference_label;
+};
+
+// What the Open event of a block carries: the field of its element.
+struct BlockDetail {
+  std::string_view info_string;                 // CodeBlock (fenced blocks only)
+  const HeadingDecoration* heading = nullptr;   // Heading; null for none
+  std::span<const ColumnAlignment> alignments;  // Table
+  std::uint64_t start = 0;                      // List, when has_start
+};
+
 // The fields only a few kinds of event need, kept out of RenderEvent so
 // that the common events (texts, emphasis, paragraphs) stay small. A record
 // is owned by the parser that made the event and lives as long as the texts
-// it points into.
+// it points into. The event's element says which half is in use: a
+// paragraph holds a record for each of its links until its last event, so
+// the two share their storage.
 struct EventDetail {
-  std::string_view destination;                 // Link and Image, Open
-  std::string_view title;                       // Link and Image, Open; empty for none
-  std::string_view reference_label;             // Link and Image, Open
-  std::string_view info_string;                 // CodeBlock, Open (fenced blocks only)
-  const HeadingDecoration* heading = nullptr;   // Heading, Open; null for none
-  std::span<const ColumnAlignment> alignments;  // Table, Open
-  std::uint64_t start = 0;                      // List, Open, when has_start
+  union {
+    BlockDetail block;
+    LinkDetail link;
+  };
+
+  EventDetail() : block() {}
+
+  static EventDetail for_link(std::string_view destination, std::string_view title,
+                              std::string_view reference_label) {
+    EventDetail detail;
+    detail.link = LinkDetail{destination, title, reference_label};
+    return detail;
+  }
 };
+static_assert(sizeof(EventDetail) == 48);
+
+inline bool is_link_element(ElementKind element) {
+  return element == ElementKind::Link || element == ElementKind::Image;
+}
 
 // One event. Only the fields of its kind (and, for Open and Close, of its
 // element) are meaningful. Texts are views: into the source, or into storage
@@ -105,17 +133,22 @@ struct RenderEvent {
   const EventDetail* detail = nullptr;
 
   std::string_view label() const { return text; }
-  std::string_view destination() const { return detail ? detail->destination : std::string_view(); }
-  std::string_view title() const { return detail ? detail->title : std::string_view(); }
-  std::string_view reference_label() const {
-    return detail ? detail->reference_label : std::string_view();
+  std::string_view destination() const { return link_detail().destination; }
+  std::string_view title() const { return link_detail().title; }
+  std::string_view reference_label() const { return link_detail().reference_label; }
+  std::string_view info_string() const { return block_detail().info_string; }
+  const HeadingDecoration* heading() const { return block_detail().heading; }
+  std::span<const ColumnAlignment> alignments() const { return block_detail().alignments; }
+  // The half of `detail` in use, or an empty one.
+  const LinkDetail& link_detail() const {
+    static constexpr LinkDetail kNone{};
+    return detail != nullptr && is_link_element(element) ? detail->link : kNone;
   }
-  std::string_view info_string() const { return detail ? detail->info_string : std::string_view(); }
-  const HeadingDecoration* heading() const { return detail ? detail->heading : nullptr; }
-  std::span<const ColumnAlignment> alignments() const {
-    return detail ? detail->alignments : std::span<const ColumnAlignment>();
+  const BlockDetail& block_detail() const {
+    static constexpr BlockDetail kNone{};
+    return detail != nullptr && !is_link_element(element) ? detail->block : kNone;
   }
-  std::uint64_t start() const { return detail ? detail->start : 0; }
+  std::uint64_t start() const { return block_detail().start; }
 
   static RenderEvent open(ElementKind element) {
     RenderEvent event;

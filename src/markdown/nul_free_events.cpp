@@ -37,10 +37,14 @@ bool decoration_holds_nul(const HeadingDecoration& decoration) {
   return false;
 }
 
-bool detail_holds_nul(const EventDetail& detail) {
-  return holds_nul(detail.destination) || holds_nul(detail.title) ||
-         holds_nul(detail.reference_label) || holds_nul(detail.info_string) ||
-         (detail.heading != nullptr && decoration_holds_nul(*detail.heading));
+bool detail_holds_nul(const RenderEvent& event) {
+  if (is_link_element(event.element)) {
+    const LinkDetail& link = event.detail->link;
+    return holds_nul(link.destination) || holds_nul(link.title) || holds_nul(link.reference_label);
+  }
+  const BlockDetail& block = event.detail->block;
+  return holds_nul(block.info_string) ||
+         (block.heading != nullptr && decoration_holds_nul(*block.heading));
 }
 
 }  // namespace
@@ -67,7 +71,7 @@ std::span<const RenderEvent> NulFreeEvents::next_batch() {
     } else {
       RenderEvent& copy = out_.emplace_back(event);
       copy.text = owned(event.text, copies());
-      copy.detail = owned(event.detail, copies());
+      copy.detail = owned_detail(event, copies());
     }
     ++pos_;
     offset_ = 0;
@@ -121,24 +125,28 @@ std::string_view NulFreeEvents::owned(std::string_view text, Copies& copies) {
   return {to, size};
 }
 
-const EventDetail* NulFreeEvents::owned(const EventDetail* detail, Copies& copies) {
-  if (detail == nullptr || !detail_holds_nul(*detail)) return detail;
+const EventDetail* NulFreeEvents::owned_detail(const RenderEvent& event, Copies& copies) {
+  const EventDetail* detail = event.detail;
+  if (detail == nullptr || !detail_holds_nul(event)) return detail;
   if (!copies.details) copies.details.emplace();
   EventDetail& copy = copies.details->emplace_back(*detail);
-  copy.destination = owned(detail->destination, copies);
-  copy.title = owned(detail->title, copies);
-  copy.reference_label = owned(detail->reference_label, copies);
-  copy.info_string = owned(detail->info_string, copies);
-  if (detail->heading != nullptr) {
+  if (is_link_element(event.element)) {
+    copy.link.destination = owned(detail->link.destination, copies);
+    copy.link.title = owned(detail->link.title, copies);
+    copy.link.reference_label = owned(detail->link.reference_label, copies);
+    return &copy;
+  }
+  copy.block.info_string = owned(detail->block.info_string, copies);
+  if (detail->block.heading != nullptr) {
     if (!copies.decorations) copies.decorations.emplace();
-    HeadingDecoration& decoration = copies.decorations->emplace_back(*detail->heading);
+    HeadingDecoration& decoration = copies.decorations->emplace_back(*detail->block.heading);
     if (decoration.id) decoration.id = owned(*decoration.id, copies);
     for (std::string_view& name : decoration.classes) name = owned(name, copies);
     for (HeadingAttribute& attribute : decoration.attributes) {
       attribute.name = owned(attribute.name, copies);
       if (attribute.value) attribute.value = owned(*attribute.value, copies);
     }
-    copy.heading = &decoration;
+    copy.block.heading = &decoration;
   }
   return &copy;
 }

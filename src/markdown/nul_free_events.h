@@ -46,7 +46,8 @@ class NulFreeEvents {
   // the batch has room; true once the event is done.
   bool split(const RenderEvent& event);
   std::string_view owned(std::string_view text, Copies& copies);
-  const EventDetail* owned(const EventDetail* detail, Copies& copies);
+  // The event's detail, copied with its NULs replaced if it holds any.
+  const EventDetail* owned_detail(const RenderEvent& event, Copies& copies);
   Copies& copies() { return origin_ == Origin::Block ? block_copies_ : inline_copies_; }
 
   std::span<const RenderEvent> input_;

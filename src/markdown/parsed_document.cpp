@@ -190,7 +190,7 @@ void ParsedDocument::enter_node() {
       // needs no detail record, which a document of many lists would pile up.
       if (event.ordered) {
         EventDetail detail;
-        detail.start = n.extent.value;
+        detail.block.start = n.extent.value;
         event.detail = add_detail(detail);
       }
       break;
@@ -221,7 +221,7 @@ void ParsedDocument::enter_node() {
       event.fenced = n.kind == BlockKind::FencedCode;
       if (event.fenced) {
         EventDetail detail;
-        detail.info_string = tree_.view(tree_.texts[attached(index)]);
+        detail.block.info_string = tree_.view(tree_.texts[attached(index)]);
         event.detail = add_detail(detail);
       }
       walk_.line = 0;
@@ -236,7 +236,7 @@ void ParsedDocument::enter_node() {
     case BlockKind::Table: {
       walk_.table = tree_.tables[attached(index)];
       EventDetail detail;
-      detail.alignments = std::span<const ColumnAlignment>(
+      detail.block.alignments = std::span<const ColumnAlignment>(
           tree_.alignments.data() + walk_.table.first_alignment, walk_.table.columns);
       add_open(ElementKind::Table).detail = add_detail(detail);
       add_open(ElementKind::TableHead);
@@ -306,7 +306,7 @@ void ParsedDocument::emit_inline_block(const BlockNode& n) {
     open.level = n.level;
     if (n.has(kDecorated)) {
       EventDetail detail;
-      detail.heading = &tree_.decorations[attached(walk_.current)];
+      detail.block.heading = &tree_.decorations[attached(walk_.current)];
       open.detail = add_detail(detail);
     }
     walk_.inline_end = {true, ElementKind::Heading, n.level};

@@ -46,17 +46,14 @@ const EventDetail* keep(const EventDetail& detail) {
 
 // A detail record with one field set, the rest at their defaults.
 template <typename Field, typename Value>
-EventDetail detail_with(Field EventDetail::*field, Value value) {
+EventDetail detail_with(Field BlockDetail::*field, Value value) {
   EventDetail detail;
-  detail.*field = value;
+  detail.block.*field = value;
   return detail;
 }
 
 EventDetail link_detail(std::string_view destination, std::string_view title) {
-  EventDetail detail;
-  detail.destination = destination;
-  detail.title = title;
-  return detail;
+  return EventDetail::for_link(destination, title, {});
 }
 
 RenderEvent open(ElementKind element) { return RenderEvent::open(element); }
@@ -87,7 +84,7 @@ RenderEvent footnote_open(std::string_view label) {
 RenderEvent heading_open(std::uint8_t level, const HeadingDecoration* decoration = nullptr) {
   RenderEvent event = open(E::Heading);
   event.level = level;
-  if (decoration != nullptr) event.detail = keep(detail_with(&EventDetail::heading, decoration));
+  if (decoration != nullptr) event.detail = keep(detail_with(&BlockDetail::heading, decoration));
   return event;
 }
 RenderEvent heading_close(std::uint8_t level) {
@@ -99,7 +96,7 @@ RenderEvent bullet_list() { return open(E::List); }
 RenderEvent ordered_list(std::uint64_t start) {
   RenderEvent event = open(E::List);
   event.has_start = true;
-  event.detail = keep(detail_with(&EventDetail::start, start));
+  event.detail = keep(detail_with(&BlockDetail::start, start));
   return event;
 }
 RenderEvent list_close(bool ordered) {
@@ -110,7 +107,7 @@ RenderEvent list_close(bool ordered) {
 RenderEvent fenced_code(std::string_view info) {
   RenderEvent event = open(E::CodeBlock);
   event.fenced = true;
-  event.detail = keep(detail_with(&EventDetail::info_string, info));
+  event.detail = keep(detail_with(&BlockDetail::info_string, info));
   return event;
 }
 RenderEvent link_open(std::string_view destination, std::string_view title = {},
@@ -127,7 +124,7 @@ RenderEvent image_open(std::string_view destination, std::string_view title = {}
 }
 RenderEvent table_open(std::span<const ColumnAlignment> alignments) {
   RenderEvent event = open(E::Table);
-  event.detail = keep(detail_with(&EventDetail::alignments, alignments));
+  event.detail = keep(detail_with(&BlockDetail::alignments, alignments));
   return event;
 }
 
@@ -252,7 +249,7 @@ TEST(HtmlRenderer, ListsAndContainers) {
 TEST(HtmlRenderer, CodeBlockLanguage) {
   RenderEvent indented = open(E::CodeBlock);
   indented.detail = keep(detail_with(
-      &EventDetail::info_string, std::string_view("ignored")));  // indented blocks have no language
+      &BlockDetail::info_string, std::string_view("ignored")));  // indented blocks have no language
   expect_cases({
       {"FirstWordOfInfoString",
        {fenced_code("rust extra words"), text("a<b\n"), close(E::CodeBlock)},

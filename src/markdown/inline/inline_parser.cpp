@@ -339,7 +339,7 @@ void InlineParserState::handle_angle_bracket(std::size_t& pos) {
     open.offset = static_cast<std::uint32_t>(links.size());
     LinkData& link = links.emplace_back();
     link.kind = email ? LinkKind::EmailAutolink : LinkKind::UriAutolink;
-    link.detail.destination = address;
+    link.detail = EventDetail::for_link(address, {}, {});
     items.push_back(open);
     push_item(ItemKind::Text, address);
     push_item(ItemKind::LinkClose);

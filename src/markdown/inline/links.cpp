@@ -77,9 +77,7 @@ void InlineParserState::make_link(const Bracket& opener, std::size_t close_pos, 
   open.side = false;
   LinkData& link = links.emplace_back();
   link.kind = kind;
-  link.detail.destination = destination;
-  link.detail.title = title;
-  link.detail.reference_label = reference_label;
+  link.detail = EventDetail::for_link(destination, title, reference_label);
   // Emphasis inside the link text pairs only within it.
   pair_link_text(opener.delimiters);
   delimiters.resize(opener.delimiters);
