@@ -67,6 +67,35 @@ constinit NodeApiTable table = {
 
 enum class SetupState : unsigned char { NotRun, Running, Done };
 constinit std::atomic<SetupState> setup_state{SetupState::NotRun};
+constinit std::atomic<SetupState> extras_state{SetupState::NotRun};
+
+// Runs `setup` once in the process; a thread that finds it running waits
+// until it is done.
+template <typename Setup>
+void run_once(std::atomic<SetupState>& state_flag, Setup setup) {
+  SetupState state = state_flag.load(std::memory_order_acquire);
+  if (state == SetupState::Done) return;
+  if (state == SetupState::NotRun &&
+      state_flag.compare_exchange_strong(state, SetupState::Running, std::memory_order_acquire)) {
+    setup();
+    state_flag.store(SetupState::Done, std::memory_order_release);
+    state_flag.notify_all();
+    return;
+  }
+  while ((state = state_flag.load(std::memory_order_acquire)) != SetupState::Done) {
+    state_flag.wait(state, std::memory_order_acquire);
+  }
+}
+
+void* open_host() {
+  void* host = dlopen(nullptr, RTLD_LAZY);
+  if (host == nullptr) {
+    const char* error = dlerror();
+    end_process(std::string("Failed to open the host program's symbols: ") +
+                (error ? error : "unknown error"));
+  }
+  return host;
+}
 
 // Looks `name` up in the host; a missing function keeps its placeholder and
 // is reported with the loader's own description of the failed lookup.
@@ -95,12 +124,7 @@ void resolve_optional(void* host, const char* name, Fn& entry) {
 }
 
 void node_api_setup(napi_env env) {
-  void* host = dlopen(nullptr, RTLD_LAZY);
-  if (host == nullptr) {
-    const char* error = dlerror();
-    end_process(std::string("Failed to open the host program's symbols: ") +
-                (error ? error : "unknown error"));
-  }
+  void* host = open_host();
 
   dlerror();
   void* get_version_symbol = dlsym(host, "napi_get_version");
@@ -135,14 +159,24 @@ void node_api_setup(napi_env env) {
   resolve(host, "napi_get_and_clear_last_exception", table.get_and_clear_last_exception);
   resolve_optional(host, "napi_adjust_external_memory", table.adjust_external_memory);
   resolve_optional(host, "napi_create_string_utf16", table.create_string_utf16);
-  resolve_optional(host, "napi_create_buffer_copy", table.create_buffer_copy);
-  resolve_optional(host, "napi_get_value_string_utf16", table.get_value_string_utf16);
   resolve_optional(host, "node_api_create_external_string_latin1",
                    table.create_external_string_latin1);
   resolve_optional(host, "node_api_create_external_string_utf16",
                    table.create_external_string_utf16);
 
-  // The conversion options, the result objects and the asynchronous forms.
+  // The functions stay valid after the handle is closed: they belong to the
+  // host program, which is never unloaded.
+  dlclose(host);
+}
+
+// What only the functions beside processMarkdown need. Each lookup reads a
+// few pages of the host's symbol tables (some 15 KB each on Node.js, which
+// exports a great many symbols), so they wait for the first call that
+// needs them.
+void extras_setup() {
+  void* host = open_host();
+  resolve_optional(host, "napi_create_buffer_copy", table.create_buffer_copy);
+  resolve_optional(host, "napi_get_value_string_utf16", table.get_value_string_utf16);
   resolve(host, "napi_get_undefined", table.get_undefined);
   resolve(host, "napi_get_null", table.get_null);
   resolve(host, "napi_create_object", table.create_object);
@@ -176,20 +210,10 @@ void node_api_setup(napi_env env) {
 }  // namespace
 
 void ensure_node_api_setup(napi_env env) {
-  SetupState state = setup_state.load(std::memory_order_acquire);
-  if (state == SetupState::Done) return;
-  if (state == SetupState::NotRun &&
-      setup_state.compare_exchange_strong(state, SetupState::Running, std::memory_order_acquire)) {
-    node_api_setup(env);
-    setup_state.store(SetupState::Done, std::memory_order_release);
-    setup_state.notify_all();
-    return;
-  }
-  // Another thread is running the setup: wait until it marks it done.
-  while ((state = setup_state.load(std::memory_order_acquire)) != SetupState::Done) {
-    setup_state.wait(state, std::memory_order_acquire);
-  }
+  run_once(setup_state, [env] { node_api_setup(env); });
 }
+
+void ensure_node_api_extras() { run_once(extras_state, extras_setup); }
 
 const NodeApiTable& node_api() { return table; }
 

@@ -22,7 +22,8 @@ struct NodeApiTable {
   node_api_fn::is_exception_pending is_exception_pending;
   node_api_fn::get_and_clear_last_exception get_and_clear_last_exception;
 
-  // The conversion options, the result objects and the asynchronous forms.
+  // The conversion options, the result objects and the asynchronous forms:
+  // found by ensure_node_api_extras.
   node_api_fn::get_value get_undefined;
   node_api_fn::get_value get_null;
   node_api_fn::create_object create_object;
@@ -48,7 +49,8 @@ struct NodeApiTable {
   node_api_fn::async_work_call queue_async_work;
   node_api_fn::async_work_call delete_async_work;
 
-  // Optional entries stay null when the host lacks them.
+  // Optional entries stay null when the host lacks them; the last two are
+  // found by ensure_node_api_extras.
   node_api_fn::adjust_external_memory adjust_external_memory;
   node_api_fn::create_string_utf16 create_string_utf16;
   node_api_fn::create_buffer_copy create_buffer_copy;
@@ -64,7 +66,12 @@ inline constexpr std::uint32_t kRequiredNodeApiVersion = 8;
 // process; a thread that finds the setup running waits for it to finish.
 void ensure_node_api_setup(napi_env env);
 
-// The table; complete once `ensure_node_api_setup` has returned.
+// Finds the entries that only the functions beside processMarkdown use,
+// unless that has been done in this process: their calls run it first.
+void ensure_node_api_extras();
+
+// The table; complete once `ensure_node_api_setup` and
+// `ensure_node_api_extras` have returned.
 const NodeApiTable& node_api();
 
 }  // namespace tessaline::addon

@@ -81,11 +81,26 @@ napi_status main(napi_env env, napi_value exports) {
   return napi_ok;
 }
 
+namespace {
+
+napi_value run_body(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept;
+
+}  // namespace
+
+// processMarkdown needs none of the functions that ensure_node_api_extras
+// finds.
 napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
-  return run_call(env, info, process_markdown);
+  return run_body(env, info, process_markdown);
 }
 
 napi_value run_call(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept {
+  ensure_node_api_extras();
+  return run_body(env, info, body);
+}
+
+namespace {
+
+napi_value run_body(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept {
   void* data = nullptr;
   require_success(node_api().get_cb_info(env, info, nullptr, nullptr, nullptr, &data),
                   "napi_get_cb_info");
@@ -105,6 +120,8 @@ napi_value run_call(napi_env env, napi_callback_info info, Outcome (*body)(CallC
     return nullptr;
   }
 }
+
+}  // namespace
 
 void throw_internal_failure(napi_env env, const InternalFailure& failure) {
   std::fprintf(stderr, "tessaline: internal failure: %s\n", failure.report().c_str());

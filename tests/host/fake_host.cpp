@@ -431,7 +431,9 @@ napi_status napi_get_and_clear_last_exception(napi_env env, napi_value* result) 
 // functions under Node.js, not here.
 napi_status napi_get_undefined() { return napi_generic_failure; }
 napi_status napi_get_null() { return napi_generic_failure; }
+#ifndef FAKE_HOST_WITHOUT_CREATE_OBJECT
 napi_status napi_create_object() { return napi_generic_failure; }
+#endif
 napi_status napi_create_array_with_length() { return napi_generic_failure; }
 napi_status napi_create_uint32() { return napi_generic_failure; }
 napi_status napi_set_element() { return napi_generic_failure; }
