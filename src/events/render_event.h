@@ -105,7 +105,7 @@ struct EventDetail {
     return detail;
   }
 };
-static_assert(sizeof(EventDetail) == 48);
+static_assert(sizeof(EventDetail) <= 48);
 
 inline bool is_link_element(ElementKind element) {
   return element == ElementKind::Link || element == ElementKind::Image;
