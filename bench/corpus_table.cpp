@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "node_side.h"
 #include "peers.h"
@@ -86,6 +87,21 @@ std::optional<std::pair<double, double>> in_process_seconds(const Corpus& corpus
   return std::pair{(*isolated.values)[0], (*isolated.values)[1]};
 }
 
+// The median of three peaks measured by `peak`: one process's peak moves by
+// a few hundred KiB from run to run (where the kernel maps a page or two of
+// code or stack), which on a small difference of two peaks is a verdict.
+template <typename Peak>
+std::optional<long> median_peak_kib(Peak peak) {
+  std::vector<long> peaks;
+  for (int run = 0; run < 3; ++run) {
+    const std::optional<long> kib = peak();
+    if (!kib) return std::nullopt;
+    peaks.push_back(*kib);
+  }
+  std::sort(peaks.begin(), peaks.end());
+  return peaks[1];
+}
+
 // Peak resident KiB of a fresh process of this program that reads `files`
 // and converts each with `converter` (or with nothing, for the baseline);
 // see peak_of_conversions.
@@ -116,8 +132,8 @@ std::optional<double> conversion_peak_kib(const std::string& converter,
     std::ofstream{file, std::ios::binary};
     empty_files.push_back(file.string());
   }
-  const auto bare = fresh_process_peak_kib("", empty_files);
-  const auto peak = fresh_process_peak_kib(converter, files);
+  const auto bare = median_peak_kib([&] { return fresh_process_peak_kib("", empty_files); });
+  const auto peak = median_peak_kib([&] { return fresh_process_peak_kib(converter, files); });
   if (!bare || !peak) return std::nullopt;
   return static_cast<double>(*peak - *bare);
 }
@@ -189,8 +205,10 @@ int print_corpus_table(const std::vector<Corpus>& corpora, const CorpusSettings&
       if (!settings.addon.empty()) {
         end_to_end = node_set_seconds(settings.addon, files, corpus.extended, settings.runs,
                                       settings.min_seconds);
-        const auto bare = node_peak_rss_kib(NodeWork::Nothing, "", "");
-        const auto peak = node_set_peak_rss_kib(settings.addon, files, corpus.extended);
+        const auto bare =
+            median_peak_kib([] { return node_peak_rss_kib(NodeWork::Nothing, "", ""); });
+        const auto peak = median_peak_kib(
+            [&] { return node_set_peak_rss_kib(settings.addon, files, corpus.extended); });
         if (bare && peak) node_kib = static_cast<double>(*peak - *bare);
       }
       std::filesystem::remove_all(corpus_dir);
