@@ -2,6 +2,7 @@
 
 #include "markdown/block/block_parser.h"
 #include "markdown/block/tables.h"
+#include "markdown/common/page_release.h"
 #include "markdown/common/replacement_character.h"
 
 namespace tessaline::markdown {
@@ -16,6 +17,12 @@ constexpr std::size_t kBatchEvents = 256;
 // begin the next batch.
 constexpr std::size_t kInlineRoom = 16;
 constexpr std::string_view kLineFeed = "\n";
+// Trees of at least this many nodes give back the storage of the nodes the
+// walk has passed, every so many nodes: on a document of short blocks the
+// nodes take a tenth of the input or more, and the HTML grows while they
+// are resident.
+constexpr std::size_t kReleasingNodes = (256u << 10) / sizeof(BlockNode);
+constexpr NodeIndex kReleaseStride = (64u << 10) / sizeof(BlockNode);
 
 // The flags an inline parser is made for.
 bool same_dialect(MarkdownOptions a, MarkdownOptions b) {
@@ -51,6 +58,10 @@ void ParsedDocument::start(std::string_view source, MarkdownOptions options) {
   BlockParser parser(tree_, *context_, block_scratch_);
   parser.parse();
   pending_.reserve(kBatchEvents + 8);
+  if (tree_.nodes.size() >= kReleasingNodes) {
+    walk_.release_at = kReleaseStride;
+    walk_.released_to = reinterpret_cast<const char*>(tree_.nodes.data());
+  }
 }
 
 const EventDetail* ParsedDocument::add_detail(const EventDetail& detail) {
@@ -142,6 +153,7 @@ void ParsedDocument::step() {
     exit_container();
     return;
   }
+  if (walk_.current >= walk_.release_at) release_walked_nodes();
   // Paragraphs and headings, half the nodes, go straight to their inline
   // content: enter_node's frame is made for the blocks with details.
   const BlockNode& n = tree_.nodes[walk_.current];
@@ -150,6 +162,20 @@ void ParsedDocument::step() {
   } else {
     enter_node();
   }
+}
+
+// The walk reads a node when it reaches it and, for a container, when it
+// leaves it; so the nodes behind the walk are never read again, apart from
+// the open containers, all of which lie before the innermost one. (A
+// container entered later lies at or after the walk; one left is done with.)
+void ParsedDocument::release_walked_nodes() {
+  walk_.release_at = walk_.current + kReleaseStride;
+  const NodeIndex first = containers_.empty() ? 0 : containers_.back() + 1;
+  const char* begin = reinterpret_cast<const char*>(tree_.nodes.data() + first);
+  const char* end = reinterpret_cast<const char*>(tree_.nodes.data() + walk_.current);
+  if (begin < walk_.released_to) begin = walk_.released_to;
+  if (begin >= end) return;
+  walk_.released_to = release_whole_pages(begin, end);
 }
 
 void ParsedDocument::leave() {

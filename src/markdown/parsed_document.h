@@ -71,6 +71,8 @@ class ParsedDocument {
   [[gnu::always_inline]] inline void step();
   void enter_node();
   void exit_container();
+  // Gives back the storage of the nodes the walk has passed (see start()).
+  void release_walked_nodes();
   [[gnu::always_inline]] inline void leave();  // moves on past the finished leaf block current_
   std::uint32_t attached(NodeIndex index);
   void emit_inline_block(const BlockNode& n);
@@ -165,6 +167,10 @@ class ParsedDocument {
     std::uint32_t row = 0;              // Table: the row being emitted
     std::uint32_t column = 0;           // Table: the next cell of that row
     std::size_t cell_position = 0;      // Table: where that cell is looked for in the row
+    // A large tree's nodes behind the walk are given back to the system
+    // once `current` reaches `release_at`; those before `released_to` are.
+    NodeIndex release_at = kNoNode;
+    const char* released_to = nullptr;
   };
   Walk walk_;
 };
