@@ -11,15 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tessaline::markdown {
 namespace {
@@ -137,7 +137,8 @@ TEST(LinkReferencesTest, KeysKeptAsViewsAndKeysCopiedAreFoundSideBySide) {
   written.reserve(std::size(cases));
   for (const auto& c : cases) written.emplace_back(c.label);
   LinkReferences references;
-  std::vector<std::string> destinations;
+  std::vector<std::string> destinations;  // kept by view: never moved
+  destinations.reserve(std::size(cases));
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     destinations.push_back(numbered("/", static_cast<int>(k)));
     references.add(LinkReferences::Text{written[k], cases[k].lasts},
@@ -158,13 +159,12 @@ TEST(LinkReferencesTest, KeysKeptAsViewsAndKeysCopiedAreFoundSideBySide) {
   EXPECT_EQ(references.find("#"), nullptr);
 }
 
-#if defined(__linux__)
+#if defined(__linux__) && UINTPTR_MAX > 0xffffffffu
 // Texts that last lie within a signed 32-bit offset of the first of them,
 // and their sizes below 2^31: past either limit they are kept whole. A
 // reservation of address space that is never touched, but for the labels,
 // holds texts that far apart.
 TEST(LinkReferencesTest, TextsAtTheLimitsOfTheOffsetsComeBackAsGiven) {
-  if (sizeof(void*) < 8) GTEST_SKIP() << "needs 64-bit addresses";
   constexpr std::size_t kGiB = std::size_t{1} << 30;
   constexpr std::size_t kReserved = 6 * kGiB;
   void* mapped = mmap(nullptr, kReserved, PROT_READ | PROT_WRITE,

@@ -92,7 +92,8 @@ LinkReferences::Span LinkReferences::outsized(std::string_view text) {
 LinkReferences::Span LinkReferences::copy(std::string_view text) {
   if (text.empty()) return Span{};
   // The storage's offsets and the sizes in it take 32 bits.
-  if (text.size() >= kOutsized - kInTable || storage_.size() + text.size() > kOutsized) {
+  if (text.size() >= kOutsized - kInTable ||
+      std::uint64_t{storage_.size()} + text.size() > kOutsized) {
     return outsized(outsized_copies_.store(text));
   }
   const auto offset = static_cast<std::uint32_t>(storage_.size());
