@@ -74,8 +74,6 @@ void LinkReferences::grow() {
   const std::uint32_t mask = static_cast<std::uint32_t>(size - 1);
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     // Keys are distinct: each goes into the first empty slot on its path.
-    // Slots keep too few bits of the hash to place it anew, so each key is
-    // hashed again; they lie in the order of the entries.
     const std::uint64_t hash = seeded_hash(text_of(entries_[e].key), seed_);
     std::size_t i = hash & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;

@@ -21,9 +21,9 @@ struct LinkReference {
 // document of nothing but definitions adds one per line, so an entry is
 // small (24 bytes): its key, destination and title each as a 32-bit offset
 // and length, either into the texts that last (the source) or into the
-// table's own storage of copies, and a slot is four bytes. Keys already in
-// their normalised form (most labels: lowercase words, one space apart) and
-// texts that last are not copied.
+// table's own storage of copies, and a slot is four bytes. Texts that last
+// are not copied, nor are labels that last and are their own normalised
+// form (most labels: lowercase words, one space apart).
 class LinkReferences {
  public:
   // A label, destination or title; `lasts`: it stays valid as long as the
@@ -34,7 +34,8 @@ class LinkReferences {
   };
 
   // Adds a definition under `label` (as written between the brackets) unless
-  // an equal label is already defined: the first definition wins.
+  // an equal label is already defined: the first definition wins. A label
+  // given as a bare view does not last.
   void add(Text label, Text destination, Text title);
   void add(std::string_view label, Text destination, Text title) {
     add(Text{label}, destination, title);
@@ -86,8 +87,9 @@ class LinkReferences {
   Span outsized(std::string_view text);
 
   // A slot holds 0 when empty, else the index of its entry plus one in the
-  // bits below the table's size and, above them, the same bits of the key's
-  // hash, compared before the key.
+  // bits below the table's size and, above them, the same bits of the upper
+  // half of the key's hash (the lower half places it), compared before the
+  // key. Too few bits are kept to place keys anew: growing hashes them again.
   static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
   // The slot that holds `key`, or the empty slot where it would go.
   [[gnu::always_inline]] std::size_t probe(std::string_view key, std::uint64_t hash) const;
