@@ -161,9 +161,9 @@ TEST(LinkReferencesTest, KeysKeptAsViewsAndKeysCopiedAreFoundSideBySide) {
 
 #if defined(__linux__) && UINTPTR_MAX > 0xffffffffu
 // Texts that last lie within a signed 32-bit offset of the first of them,
-// and their sizes below 2^31: past either limit they are kept whole. A
-// reservation of address space that is never touched, but for the labels,
-// holds texts that far apart.
+// and their sizes below 2^31: past either limit they are kept whole, keys
+// as well as destinations and titles. A reservation of address space that
+// is never touched, but for the labels, holds texts that far apart.
 TEST(LinkReferencesTest, TextsAtTheLimitsOfTheOffsetsComeBackAsGiven) {
   constexpr std::size_t kGiB = std::size_t{1} << 30;
   constexpr std::size_t kReserved = 6 * kGiB;
@@ -187,16 +187,18 @@ TEST(LinkReferencesTest, TextsAtTheLimitsOfTheOffsetsComeBackAsGiven) {
   references.add(LinkReferences::Text{std::string_view(base, 4), true},
                  LinkReferences::Text{std::string_view(base + 8, 4), true}, LinkReferences::Text{});
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    char* const label = base + 16 + 8 * k;
-    label[0] = static_cast<char>('a' + k);
     const std::string_view destination(base + cases[k].offset, cases[k].size);
-    // The title lies at the other end of the range.
+    // The title and then the label lie at the other end of the range: the
+    // labels are keys, read and hashed again as the table grows.
     const std::string_view title(base - cases[k].offset, 3);
+    char* const label = base - cases[k].offset + 8 + 16 * k;
+    label[0] = static_cast<char>('a' + k);
     references.add(LinkReferences::Text{std::string_view(label, 1), true},
                    LinkReferences::Text{destination, true}, LinkReferences::Text{title, true});
   }
+  for (int i = 0; i < 40; ++i) references.add(numbered("filler ", i), "/filler", "");
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const char label = static_cast<char>('a' + k);
+    const char label = static_cast<char>('A' + k);
     const LinkReference* found = references.find(std::string_view(&label, 1));
     ASSERT_NE(found, nullptr) << k;
     EXPECT_EQ(found->destination.data(), base + cases[k].offset) << k;

@@ -133,9 +133,9 @@ void LinkReferences::add(Text label, Text destination, Text title) {
   const std::size_t i = probe(key, hash);
   if (slots_[i] != 0) return;
   Entry entry;
-  // A label that is its own key is kept where it lies when it lasts.
-  const bool own_key =
-      key.size() == label.text.size() && same_bytes(key.data(), label.text.data(), key.size());
+  // A label that lasts and is its own key is kept where it lies.
+  const bool own_key = label.lasts && key.size() == label.text.size() &&
+                       same_bytes(key.data(), label.text.data(), key.size());
   entry.key = own_key ? keep(label) : copy(key);
   entry.destination = keep(destination);
   entry.title = keep(title);
