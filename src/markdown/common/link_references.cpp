@@ -87,17 +87,39 @@ LinkReferences::Span LinkReferences::outsized(std::string_view text) {
   return Span{static_cast<std::uint32_t>(outsized_.size() - 1), kOutsized};
 }
 
-LinkReferences::Span LinkReferences::copy(std::string_view text) {
-  if (text.empty()) return Span{};
+LinkReferences::Span LinkReferences::copy_outsized(std::string_view text) {
+  return outsized(outsized_copies_.store(text));
+}
+
+inline LinkReferences::Span LinkReferences::copy(std::string_view text) {
+  const std::size_t size = text.size();
+  if (size == 0) return Span{};
   // The storage's offsets and the sizes in it take 32 bits.
-  if (text.size() >= kOutsized - kInTable ||
-      std::uint64_t{storage_.size()} + text.size() > kOutsized) {
-    return outsized(outsized_copies_.store(text));
+  if (size >= kOutsized - kInTable || std::uint64_t{storage_.size()} + size > kOutsized) {
+    return copy_outsized(text);
   }
   const auto offset = static_cast<std::uint32_t>(storage_.size());
-  std::memcpy(storage_.room(text.size()), text.data(), text.size());
-  storage_.commit(text.size());
-  return Span{offset, static_cast<std::uint32_t>(text.size()) + kInTable};
+  char* to = storage_.room(size);
+  const char* from = text.data();
+  // Most copies are keys of a few words: two overlapping words or halves
+  // cost less than the call into memcpy.
+  if (size >= 8 && size <= 16) {
+    std::uint64_t x[2];
+    std::memcpy(&x[0], from, 8);
+    std::memcpy(&x[1], from + size - 8, 8);
+    std::memcpy(to, &x[0], 8);
+    std::memcpy(to + size - 8, &x[1], 8);
+  } else if (size >= 4 && size < 8) {
+    std::uint32_t x[2];
+    std::memcpy(&x[0], from, 4);
+    std::memcpy(&x[1], from + size - 4, 4);
+    std::memcpy(to, &x[0], 4);
+    std::memcpy(to + size - 4, &x[1], 4);
+  } else {
+    std::memcpy(to, from, size);
+  }
+  storage_.commit(size);
+  return Span{offset, static_cast<std::uint32_t>(size) + kInTable};
 }
 
 inline LinkReferences::Span LinkReferences::keep(Text text) {

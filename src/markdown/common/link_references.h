@@ -83,7 +83,8 @@ class LinkReferences {
     return outsized_[span.offset];
   }
   [[gnu::always_inline]] Span keep(Text text);
-  Span copy(std::string_view text);
+  [[gnu::always_inline]] Span copy(std::string_view text);
+  Span copy_outsized(std::string_view text);
   Span outsized(std::string_view text);
 
   // A slot holds 0 when empty, else the index of its entry plus one in the
