@@ -18,10 +18,12 @@ namespace {
 // 0 while no seed has been drawn or set.
 std::atomic<std::uint64_t> current_seed{0};
 
+#if !defined(__wasm__)
 std::uint64_t mix(std::uint64_t h, std::uint64_t value) {
   h = (h ^ value) * 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 31);
 }
+#endif
 
 std::uint64_t drawn_seed() {
   std::uint64_t seed = 0x2545F4914F6CDD1Dull;

@@ -69,7 +69,8 @@ std::size_t parse_one_definition(std::string_view text, std::size_t pos, Documen
   // others (most destinations) go to the table as written, kept as views
   // when they lie in the source.
   document.references.add(
-      label, resolved(raw_destination, destination, content_lasts),
+      LinkReferences::Text{label, content_lasts},
+      resolved(raw_destination, destination, content_lasts),
       has_title ? resolved(raw_title, title, content_lasts) : LinkReferences::Text{});
   return end;
 }
