@@ -83,23 +83,6 @@ napi_status main(napi_env env, napi_value exports) {
 
 namespace {
 
-napi_value run_body(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept;
-
-}  // namespace
-
-// processMarkdown needs none of the functions that ensure_node_api_extras
-// finds.
-napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
-  return run_body(env, info, process_markdown);
-}
-
-napi_value run_call(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept {
-  ensure_node_api_extras();
-  return run_body(env, info, body);
-}
-
-namespace {
-
 napi_value run_body(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept {
   void* data = nullptr;
   require_success(node_api().get_cb_info(env, info, nullptr, nullptr, nullptr, &data),
@@ -122,6 +105,17 @@ napi_value run_body(napi_env env, napi_callback_info info, Outcome (*body)(CallC
 }
 
 }  // namespace
+
+// processMarkdown needs none of the functions that ensure_node_api_extras
+// finds.
+napi_value call_trampoline(napi_env env, napi_callback_info info) noexcept {
+  return run_body(env, info, process_markdown);
+}
+
+napi_value run_call(napi_env env, napi_callback_info info, Outcome (*body)(CallContext&)) noexcept {
+  ensure_node_api_extras();
+  return run_body(env, info, body);
+}
 
 void throw_internal_failure(napi_env env, const InternalFailure& failure) {
   std::fprintf(stderr, "tessaline: internal failure: %s\n", failure.report().c_str());

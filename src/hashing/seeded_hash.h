@@ -52,4 +52,15 @@ inline std::uint64_t seeded_hash(std::string_view key, std::uint64_t seed) {
   return h ^ (h >> 32);
 }
 
+// The hasher of the standard unordered containers keyed by texts, with the
+// seed taken when the container is made; transparent, so that a view finds
+// a key kept as a string.
+struct SeededTextHash {
+  using is_transparent = void;
+  std::uint64_t seed = hash_seed();
+  std::size_t operator()(std::string_view text) const noexcept {
+    return static_cast<std::size_t>(seeded_hash(text, seed));
+  }
+};
+
 }  // namespace tessaline

@@ -420,7 +420,7 @@ void HtmlRenderer::write_number(std::uint64_t number) {
 }
 
 std::uint64_t HtmlRenderer::footnote_number(std::string_view label) {
-  if (!footnote_numbers_) footnote_numbers_.emplace(0, LabelHash{hash_seed()});
+  if (!footnote_numbers_) footnote_numbers_.emplace();
   FootnoteNumbers& numbers = *footnote_numbers_;
   if (auto found = numbers.find(label); found != numbers.end()) return found->second;
   const std::uint64_t number = numbers.size() + 1;

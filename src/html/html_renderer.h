@@ -63,14 +63,6 @@ class HtmlRenderer {
  private:
   enum class TableSection : std::uint8_t { Head, Body };
 
-  struct LabelHash {
-    using is_transparent = void;
-    std::uint64_t seed;
-    std::size_t operator()(std::string_view label) const noexcept {
-      return static_cast<std::size_t>(seeded_hash(label, seed));
-    }
-  };
-
   // The most frequent kinds go straight to their writers, without the
   // frame of write_other, which every other kind needs.
   void write_event(const RenderEvent& event) {
@@ -157,7 +149,7 @@ class HtmlRenderer {
   // Made on the first footnote: most documents have none, and a table made
   // and dropped with every renderer is a tenth of an empty conversion.
   using FootnoteNumbers =
-      std::unordered_map<std::string, std::uint64_t, LabelHash, std::equal_to<>>;
+      std::unordered_map<std::string, std::uint64_t, SeededTextHash, std::equal_to<>>;
   std::optional<FootnoteNumbers> footnote_numbers_;
   // While an image's description is being written: 1 + the depth of the
   // elements opened inside it, and the title written once it ends.

@@ -3,8 +3,6 @@
 // the process's seed (see seeded_hash.h).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,13 +18,7 @@ class FootnoteLabels {
   bool contains(std::string_view label) const;
 
  private:
-  struct FoldedHash {
-    std::uint64_t seed;
-    std::size_t operator()(const std::string& folded) const noexcept {
-      return static_cast<std::size_t>(seeded_hash(folded, seed));
-    }
-  };
-  std::unordered_set<std::string, FoldedHash> folded_{0, FoldedHash{hash_seed()}};
+  std::unordered_set<std::string, SeededTextHash> folded_;
 };
 
 }  // namespace tessaline::markdown
